@@ -1,0 +1,57 @@
+#include "AuthorDetails.h"
+
+#include "Money.h"
+#include "Stream.h"
+
+namespace tv {
+
+namespace {
+constexpr std::array<const char*, TAuthorDetails::kFieldCount> kNames = {
+    "CompanyName", "FirstName", "LastName",         "EMail",              "Address",      "City",     "Zip",
+    "Country",     "Phone",     "Fax",              "SmtpServer",         "ReplyTo",      "Signature",
+    "SmtpLogin",   "State",     "SmtpPort",         "DefaultCurrency",    "EuroCentsPerDollar",
+    "SmtpPassword", "Reserved", "Website"};
+}
+
+const char* TAuthorDetails::fieldName(Field f)
+{
+    return kNames[static_cast<std::size_t>(f)];
+}
+
+int TAuthorDetails::Port() const
+{
+    if (SmtpPort().empty())
+        return 25;
+    return static_cast<int>(parseIntegerText(SmtpPort(), 25));
+}
+
+double TAuthorDetails::ConversionRate() const
+{
+    return static_cast<double>(parseIntegerText(EuroCentsPerDollar(), 0)) * 0.01;
+}
+
+void TAuthorDetails::WriteBlock(TStreamWriter& out) const
+{
+    for (const auto& f : m_fields)
+        out.writeString(f, kAuthorStringLimit);
+}
+
+void TAuthorDetails::ReadBlock(TStreamReader& in)
+{
+    in.setBlock("author");
+    std::array<std::string, kFieldCount> read;
+    for (auto& f : read)
+        f = in.readString(kAuthorStringLimit);
+    m_fields = std::move(read);
+    const std::string& c = DefaultCurrency();
+    if (c == kCurrencyDollar)
+        ;
+    else if (c == kCurrencyEuro || c == "\x80")
+        SetDefaultCurrency(kCurrencyEuro);
+    else
+        SetDefaultCurrency(kCurrencyDollar);
+    if (EuroCentsPerDollar().empty())
+        SetEuroCentsPerDollar("100");
+}
+
+}  // namespace tv

@@ -1,0 +1,241 @@
+#include "Kunde.h"
+
+#include "Money.h"
+#include "SharewareApp.h"
+#include "Stream.h"
+
+namespace tv {
+
+namespace {
+constexpr std::array<const char*, kStatusCount> kStatusNames = {
+    "Registered", "Unregistered",       "Promised to pay", "Betatester", "Translator", "Freebie",  "Fraud Order",
+    "Pirate User", "Paid Not Delivered", "Press",           "VIP",        "Other",      "Refunded", "Chargeback"};
+
+constexpr std::array<const char*, kStatusCount> kDialogEntries = {
+    "Registered",  "Unregistered",           "Promised to Pay", "Betatester",          "Translator",
+    "Freebie",     "Fraud Order",            "Pirate User",     "Paid But Not Delivered", "Press",
+    "Very Important User", "Other",          "Refunded",        "Chargeback"};
+
+constexpr std::array<const char*, 12> kMailFilterEntries = {
+    "Registered Users",  "Unregistered Users", "Promised to Pay Users", "Betatesters",
+    "Translators",       "Freebies",           "Fraud Orders",          "Pirate Users",
+    "Paid But Not Delivered Users", "Press Users", "Very Important Users", "Other Users"};
+
+constexpr std::array<const char*, TKunde::kTextCount> kTextNames = {
+    "Address", "City",    "Company",  "Country",          "EMail",      "Fax",     "FirstName",  "LastName",
+    "MiddleName", "Phone", "RegistrationKeys", "State",   "Zip",        "Comments", "RegistrationMethod",
+    "CustomerNumber", "CustomData", "Currency", "OrderID", "CreditCardData", "Reserved1", "Reserved2"};
+
+bool isIndexedText(TKunde::Text t)
+{
+    return t == TKunde::kEMail || t == TKunde::kCustomerNumber || t == TKunde::kFirstName ||
+           t == TKunde::kLastName;
+}
+}  // namespace
+
+std::string StatusName(int status)
+{
+    if (status < 0 || status >= kStatusCount)
+        return {};
+    return kStatusNames[static_cast<std::size_t>(status)];
+}
+
+const std::array<const char*, kStatusCount>& StatusDialogEntries()
+{
+    return kDialogEntries;
+}
+
+const std::array<const char*, 12>& StatusMailFilterEntries()
+{
+    return kMailFilterEntries;
+}
+
+const char* TKunde::textName(Text t)
+{
+    return kTextNames[static_cast<std::size_t>(t)];
+}
+
+TKunde::TKunde(TSharewareApp* owner) : m_owner(owner)
+{
+    setText(kCreditCardData, "\\\\\\\\");
+}
+
+TKunde::TKunde(const TKunde& other, TSharewareApp* newOwner)
+    : m_owner(newOwner),
+      m_texts(other.m_texts),
+      m_ends(other.m_ends),
+      m_licenses(other.m_licenses),
+      m_priceCents(other.m_priceCents),
+      m_registrationDate(other.m_registrationDate),
+      m_promisedToPayDate(other.m_promisedToPayDate),
+      m_dateEntered(other.m_dateEntered),
+      m_status(other.m_status),
+      m_newsletter(other.m_newsletter)
+{
+}
+
+std::string_view TKunde::text(Text t) const
+{
+    const std::size_t i = static_cast<std::size_t>(t);
+    const std::uint32_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_texts).substr(begin, m_ends[i] - begin);
+}
+
+void TKunde::setText(Text t, std::string_view value)
+{
+    const std::size_t i = static_cast<std::size_t>(t);
+    const std::uint32_t begin = i == 0 ? 0 : m_ends[i - 1];
+    const std::uint32_t oldLength = m_ends[i] - begin;
+    if (std::string_view(m_texts).substr(begin, oldLength) == value)
+        return;
+    const bool indexed = m_attached && m_owner && isIndexedText(t);
+    if (indexed)
+        m_owner->customerKeyChanging(this);
+    // A zero byte never enters a text: the file format cannot hold one.
+    if (const auto z = value.find('\0'); z != std::string_view::npos)
+        value = value.substr(0, z);
+    m_texts.replace(begin, oldLength, value);
+    const auto delta = static_cast<std::int64_t>(value.size()) - static_cast<std::int64_t>(oldLength);
+    for (std::size_t j = i; j < kTextCount; ++j)
+        m_ends[j] = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_ends[j]) + delta);
+    if (t == kCustomerNumber)
+        updateDateEntered();
+    if (indexed)
+        m_owner->customerKeyChanged(this);
+}
+
+void TKunde::updateDateEntered()
+{
+    const std::string_view n = text(kCustomerNumber);
+    if (n.size() <= 5)
+        return;
+    int v[3];
+    for (int k = 0; k < 3; ++k) {
+        const char a = n[static_cast<std::size_t>(2 * k)], b = n[static_cast<std::size_t>(2 * k + 1)];
+        if (a < '0' || a > '9' || b < '0' || b > '9')
+            return;  // not a number this program made; the date stays as it was
+        v[k] = (a - '0') * 10 + (b - '0');
+    }
+    const int year = v[2] >= 70 ? 1900 + v[2] : 2000 + v[2];
+    const int month = v[0], day = v[1];
+    if (month < 1 || month > 12 || day < 1)
+        return;
+    const std::int64_t d = dayFromYmd(year, month, day);
+    const TYmd back = ymdFromDay(static_cast<TDay>(d));
+    if (back.month != month || back.day != day)
+        return;
+    m_dateEntered = static_cast<TDay>(d);
+}
+
+std::string TKunde::PriceText() const
+{
+    return std::string(text(kCurrency)) + FormatCents(m_priceCents);
+}
+
+std::string TKunde::StatusName() const
+{
+    return tv::StatusName(m_status);
+}
+
+std::string TKunde::DisplayName() const
+{
+    std::string s(text(kFirstName));
+    s += ' ';
+    s += text(kLastName);
+    s += " (e-mail: ";
+    s += text(kEMail);
+    s += ") ";
+    return s;
+}
+
+std::vector<std::string> splitCreditCardData(std::string_view data)
+{
+    std::vector<std::string> fields;
+    while (!data.empty()) {
+        const auto bs = data.find('\\');
+        if (bs == std::string_view::npos) {
+            fields.emplace_back(data);
+            break;
+        }
+        fields.emplace_back(data.substr(0, bs));
+        data.remove_prefix(bs + 1);
+    }
+    return fields;
+}
+
+std::string TKunde::cardField(std::size_t index) const
+{
+    const auto fields = splitCreditCardData(text(kCreditCardData));
+    return index < fields.size() ? fields[index] : std::string();
+}
+
+void TKunde::setCardField(std::size_t index, std::string_view value)
+{
+    auto fields = splitCreditCardData(text(kCreditCardData));
+    if (fields.size() < 4)
+        fields.resize(4);
+    fields[index] = std::string(value);
+    std::string joined;
+    for (auto& f : fields) {
+        for (char& c : f)
+            if (c == '\\')
+                c = ' ';
+        joined += f;
+        joined += '\\';
+    }
+    setText(kCreditCardData, joined);
+}
+
+void TKunde::WriteBlock(TStreamWriter& out) const
+{
+    for (int t = 0; t < kTextCount; ++t)
+        out.writeString(text(static_cast<Text>(t)));
+    out.writeFlag(m_newsletter);
+    out.writeInt32(m_licenses);
+    out.writeInt32(m_promisedToPayDate);
+    out.writeInt32(m_registrationDate);
+    // Status code, two zero bytes, then the lowest byte of the licence count.
+    out.writeByte(m_status);
+    out.writeByte(0);
+    out.writeByte(0);
+    out.writeByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_licenses) & 0xff));
+    out.writeInt32(m_priceCents);
+}
+
+void TKunde::ReadBlock(TStreamReader& in)
+{
+    // Texts are read straight into the shared buffer, without index updates:
+    // a customer is read before it is added to its application.
+    std::string texts;
+    std::array<std::uint32_t, kTextCount> ends{};
+    for (int t = 0; t < kTextCount; ++t) {
+        in.appendString(texts);
+        ends[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(texts.size());
+    }
+    const bool newsletter = in.readFlag();
+    const std::int32_t licenses = in.readInt32();
+    const TDay promised = in.readInt32();
+    const TDay registered = in.readInt32();
+    const std::int32_t statusField = in.readInt32();
+    const std::int32_t price = in.readInt32();
+
+    const bool wasAttached = m_attached;
+    m_attached = false;
+    m_texts = std::move(texts);
+    m_texts.shrink_to_fit();
+    m_ends = ends;
+    m_newsletter = newsletter;
+    m_licenses = licenses;
+    m_promisedToPayDate = promised;
+    m_registrationDate = registered;
+    m_status = static_cast<std::uint8_t>(static_cast<std::uint32_t>(statusField) & 0xff);
+    m_priceCents = price;
+    updateDateEntered();
+    if (text(kCurrency).empty())
+        setText(kCurrency, kCurrencyDollar);
+    if (text(kCreditCardData).size() < 4)
+        setText(kCreditCardData, "\\\\\\\\");
+    m_attached = wasAttached;
+}
+
+}  // namespace tv

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "DayNumber.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class TOutgoingMessage;
+class TOutBox;
+class TStreamReader;
+class TStreamWriter;
+
+enum TMailState : std::int32_t { kMailSent = 0, kMailSkipped = 1, kMailQueued = 2 };
+
+// One recipient's mail of a mailing.
+class TSingleMail
+{
+public:
+    explicit TSingleMail(TOutgoingMessage* owner);
+
+    TOutgoingMessage* Owner() const { return m_owner; }
+
+    std::string Name() const { return line(0); }
+    void SetName(const std::string& v) { setLine(0, v); }
+    std::string Address() const { return line(1); }
+    void SetAddress(const std::string& v) { setLine(1, v); }
+    std::string Subject() const { return line(2); }
+    void SetSubject(const std::string& v) { setLine(2, v); }
+    // Line 3, or the author's address when it is empty (given by the caller).
+    std::string SenderAddress(const std::string& authorEMail) const;
+    void SetSenderAddress(const std::string& v) { setLine(3, v); }
+
+    // Body and attachment list as text (lines ended by CR LF).
+    std::string BodyText() const;
+    void SetBodyText(const std::string& text);
+    std::string AttachmentText() const;
+
+    std::int32_t State() const { return m_state; }
+    // Sent (0) deletes this mail's attachment copies that still exist.
+    void SetState(std::int32_t state);
+    void DeleteAttachmentCopies();
+
+    std::vector<std::string>& Fields() { return m_fields; }
+    const std::vector<std::string>& Fields() const { return m_fields; }
+    std::vector<std::string>& Body() { return m_body; }
+    const std::vector<std::string>& Body() const { return m_body; }
+    std::vector<std::string>& Attachments() { return m_attachments; }
+    const std::vector<std::string>& Attachments() const { return m_attachments; }
+    void SetStateRaw(std::int32_t s) { m_state = s; }
+
+    void WriteTo(TStreamWriter& out) const;
+    void ReadFrom(TStreamReader& in);
+
+private:
+    std::string line(std::size_t i) const { return i < m_fields.size() ? m_fields[i] : std::string(); }
+    void setLine(std::size_t i, const std::string& v);
+
+    TOutgoingMessage* m_owner;
+    std::vector<std::string> m_fields;
+    std::vector<std::string> m_body;
+    std::int32_t m_state = kMailQueued;
+    std::vector<std::string> m_attachments;
+};
+
+// One mailing: the template it was made from and one mail per recipient.
+class TOutgoingMessage
+{
+public:
+    explicit TOutgoingMessage(TOutBox* outbox);
+
+    TOutBox* OutBox() const { return m_outbox; }
+    const std::vector<std::unique_ptr<TSingleMail>>& Mails() const { return m_mails; }
+    TSingleMail* Mail(std::size_t i) const { return i < m_mails.size() ? m_mails[i].get() : nullptr; }
+
+    std::vector<std::string>& TemplateBody() { return m_templateBody; }
+    const std::vector<std::string>& TemplateBody() const { return m_templateBody; }
+    std::vector<std::string>& Info() { return m_info; }
+    const std::vector<std::string>& Info() const { return m_info; }
+    std::string Subject() const { return m_info.empty() ? std::string() : m_info[0]; }
+    void SetSubject(const std::string& s);
+    std::string RecipientDescription() const { return m_info.size() > 1 ? m_info[1] : std::string(); }
+    void SetRecipientDescription(const std::string& s);
+    TDay Created() const { return m_created; }
+    void SetCreated(TDay d) { m_created = d; }
+
+    // Copies the existing attachment files into `attachmentFolder` (created when
+    // missing) and appends a queued mail.
+    TSingleMail* AddRecipient(const std::string& subject, const std::string& body, const std::string& name,
+                              const std::string& address, const std::vector<QString>& attachmentPaths,
+                              const QString& attachmentFolder, const std::string& senderAddress);
+    TSingleMail* AppendMail();
+
+    int QueuedCount() const;
+    int SentCount() const;
+    int SkippedCount() const;
+    int TotalRecipients() const { return static_cast<int>(m_mails.size()); }
+    int QueuedAttachments() const;
+    // "Finished", "Incomplete" or "Queued".
+    std::string StatusText() const;
+    std::string RecipientLines() const;
+    std::string MailBody(std::size_t position) const;
+    void DeleteAttachmentCopies();
+
+    void WriteTo(TStreamWriter& out) const;
+    void ReadFrom(TStreamReader& in);
+
+private:
+    TOutBox* m_outbox;
+    std::vector<std::unique_ptr<TSingleMail>> m_mails;
+    std::vector<std::string> m_templateBody;
+    std::vector<std::string> m_info;
+    TDay m_created = 0;
+};
+
+// Queued mailings, saved as the last block of the database file.
+class TOutBox
+{
+public:
+    const std::vector<std::unique_ptr<TOutgoingMessage>>& Messages() const { return m_messages; }
+    std::size_t Count() const { return m_messages.size(); }
+
+    TOutgoingMessage* Add(std::unique_ptr<TOutgoingMessage> message);
+    // Deletes the message's attachment copies, then the message.
+    void Delete(TOutgoingMessage* message);
+    void Clear() { m_messages.clear(); }
+    TSingleMail* NextQueuedMail() const;
+    int QueuedCount() const;
+
+    bool Rebuilding = false;
+
+    void WriteTo(TStreamWriter& out) const;
+    // Deletes all messages first.
+    void ReadFrom(TStreamReader& in);
+
+private:
+    std::vector<std::unique_ptr<TOutgoingMessage>> m_messages;
+};
+
+}  // namespace tv

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+// Numbers of the settings values the program uses.
+enum TSettingIndex : int {
+    kSetShowUnpaidAtStart = 2,
+    kSetStartCount = 7,
+    kSetWindowHeight = 8,
+    kSetWindowWidth = 9,
+    kSetActiveTab = 10,
+    kSetApplicationSelector = 11,
+    kSetOnlyCurrentApplication = 12,
+    kSetWindowTop = 13,
+    kSetWindowLeft = 14,
+    kSetColumnVisibility = 20,
+    kSetOldColumnWidths = 21,
+    kSetColumnLayout = 22,
+    kSetStatsStartMonth = 26,
+    kSetStatsStartYear = 27,
+    kSetStatsEndMonth = 28,
+    kSetStatsEndYear = 29,
+    kSetSortColumn = 30,
+    kSetSortDirection = 31,
+    kSetDefaultDaysToPay = 32,
+    kSetSendAutomatically = 33,
+    kSetStatsStep = 35,
+    kSetStatsStepUnit = 36,
+    kSettingCount = 37
+};
+
+// The process-wide Blowfish object of the settings store (ECB mode, the
+// store's text form). Created once at start-up, before any settings store.
+class TGlobalBlowFish
+{
+public:
+    // Raises "Singleton already created in Singleton::GetSingleton" when one exists.
+    static void Create();
+    static void Destroy();
+    // Raises "No Singleton created in Singleton::GetSingleton" when none exists.
+    static TGlobalBlowFish& GetSingleton();
+    static bool Exists();
+
+    // Encrypts `text` (filled to a multiple of 8 bytes) and gives the text form;
+    // the empty text stays empty.
+    std::string Encrypt(const std::string& text, const std::string& key) const;
+    // The inverse; raises on a character outside the alphabet or fewer than 8
+    // bytes ("Blowfish: Input not valid - too short").
+    std::string Decrypt(const std::string& text, const std::string& key) const;
+
+    // The fixed key: the settings value "Security/SettingsKey" of the store's
+    // file when present, else the built-in default.
+    static std::string DefaultKey();
+};
+
+// Numbered per-user text values, stored encrypted in an INI file (the
+// per-user settings folder, organisation "Pellmoor", application "voz").
+class TSettings
+{
+public:
+    // An empty `iniPath` keeps the values in memory only. Raises "no default
+    // values specified for TSettings class" without defaults.
+    TSettings(QString iniPath, std::vector<std::string> defaults, bool readOnly = false);
+    ~TSettings();
+    TSettings(const TSettings&) = delete;
+    TSettings& operator=(const TSettings&) = delete;
+
+    // The value with "\x07t" turned back into "@"; "0" beyond the stored values.
+    std::string Get(int index) const;
+    // Raises "cannot write to read-only TSettings class" on a read-only store.
+    void Set(const std::string& text, int index);
+    void SetNumber(long long number, int index);
+
+    bool ReadOnly() const { return m_readOnly; }
+    const QString& IniPath() const { return m_iniPath; }
+    std::size_t ValueCount() const { return m_values.size(); }
+
+    // The 37 defaults of the application's store, with the date-dependent ones
+    // computed from today.
+    static std::vector<std::string> ApplicationDefaults();
+    // Where the application's store lives for this user.
+    static QString DefaultIniPath();
+
+    static constexpr const char* kFormatVersion = "1.3";
+
+private:
+    void load();
+    void write() const;
+
+    QString m_iniPath;
+    std::vector<std::string> m_values;
+    std::vector<std::string> m_defaults;
+    bool m_readOnly;
+};
+
+}  // namespace tv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv {
+
+// A list of text lines stored as one text: every line followed by CR LF.
+// Splitting accepts CR LF, a lone CR or a lone LF as a line end; a final line
+// end does not start another (empty) line.
+std::vector<std::string> splitTextLines(std::string_view text);
+std::string joinTextLines(const std::vector<std::string>& lines);
+
+}  // namespace tv

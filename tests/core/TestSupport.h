@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ApplicationList.h"
+#include "Clock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tvtest {
+
+// Fixes the program's clock for the life of a test.
+class FixedClock
+{
+public:
+    explicit FixedClock(const QDateTime& when) { tv::TClock::setFixed(when); }
+    explicit FixedClock(int y, int m, int d) : FixedClock(QDateTime(QDate(y, m, d), QTime(0, 0))) {}
+    ~FixedClock() { tv::TClock::setFixed(QDateTime()); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
+
+// Records messages and answers questions from a script.
+class ScriptedUi : public tv::IUserInterface
+{
+public:
+    struct Message
+    {
+        std::string title, text;
+        tv::TIcon icon;
+    };
+    std::vector<Message> messages;
+    std::vector<tv::TAnswer> answers;  // consumed front to back; No when empty
+
+    void showMessage(const std::string& title, const std::string& text, tv::TIcon icon) override
+    {
+        messages.push_back({title, text, icon});
+    }
+    tv::TAnswer ask(const std::string& title, const std::string& text, tv::TIcon icon, unsigned) override
+    {
+        messages.push_back({title, text, icon});
+        if (answers.empty())
+            return tv::TAnswer::No;
+        const tv::TAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+// Paths with the source tree's data folder and a temporary working folder.
+tv::TPaths testPaths(const QString& dataDir);
+
+// A list wired to the test data and a scripted UI.
+std::unique_ptr<tv::TApplicationList> makeList(const QString& dataDir, tv::IUserInterface* ui = nullptr);
+
+// Fills a list with a bit of everything the file holds, with texts that use
+// bytes above 0x7F.
+void fillSample(tv::TApplicationList& list);
+
+std::string readAll(const QString& path);
+void writeAll(const QString& path, const std::string& bytes);
+
+// The bytes WriteDatabase produces.
+std::string serialize(const tv::TApplicationList& list);
+
+}  // namespace tvtest
