@@ -3,6 +3,7 @@
 #include "AuthorDetails.h"
 #include "CustomerSet.h"
 #include "OutBox.h"
+#include "Settings.h"
 #include "SharewareApp.h"
 #include "Stationery.h"
 #include "UserInterface.h"

@@ -49,3 +49,13 @@ void TSettings::load() {}
 void TSettings::write() const {}
 
 }  // namespace tv
+
+namespace tv {
+void TGlobalBlowFish::Create() {}
+void TGlobalBlowFish::Destroy() {}
+bool TGlobalBlowFish::Exists() { return true; }
+TGlobalBlowFish& TGlobalBlowFish::GetSingleton() { static TGlobalBlowFish b; return b; }
+std::string TGlobalBlowFish::Encrypt(const std::string& t, const std::string&) const { return t; }
+std::string TGlobalBlowFish::Decrypt(const std::string& t, const std::string&) const { return t; }
+std::string TGlobalBlowFish::DefaultKey() { return {}; }
+}  // namespace tv
