@@ -1,0 +1,442 @@
+// The database file: its layout written by hand, round trips, damage, older
+// versions, saving through a temporary file and loading with the backup.
+#include "ApplicationList.h"
+#include "Stream.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+using namespace tv;
+using tvtest::readAll;
+using tvtest::serialize;
+using tvtest::writeAll;
+
+namespace {
+
+// Writes the field encodings by hand, independently of TStreamWriter, so the
+// reader is checked against the layout rather than against itself.
+struct Bytes
+{
+    std::string b;
+    Bytes& i32(std::int32_t v)
+    {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int k = 0; k < 4; ++k)
+            b.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
+        return *this;
+    }
+    Bytes& str(const std::string& s)
+    {
+        i32(static_cast<std::int32_t>(s.size()));
+        b += s;
+        return *this;
+    }
+    Bytes& raw(const std::string& s)
+    {
+        b += s;
+        return *this;
+    }
+    Bytes& byte(unsigned char c)
+    {
+        b.push_back(static_cast<char>(c));
+        return *this;
+    }
+};
+
+Bytes authorBlock(const std::string& company, const std::string& currency, bool normalised)
+{
+    Bytes a;
+    for (int i = 0; i < 21; ++i) {
+        if (i == 0)
+            a.str(company);
+        else if (i == 16)
+            a.str(normalised ? "Euro" : currency);
+        else if (i == 17)
+            a.str("110");
+        else
+            a.str("");
+    }
+    return a;
+}
+
+// A complete file with one application holding one customer, one bug and one
+// history item, as an independent writer of the format would produce it.
+// With `normalised`, the values are those the reader turns them into.
+std::string handWrittenFile(const std::string& magic, bool withOutbox, const std::string& secondCompany = "ACME",
+                            bool normalised = false)
+{
+    Bytes f;
+    f.raw(magic).i32(0).i32(-1);
+    f.raw(authorBlock("ACME", "\x80", normalised).b);
+    f.i32(0);  // no stationeries
+    f.raw(authorBlock(secondCompany, "\x80", normalised).b);
+    f.i32(5).raw("Notes");
+    f.i32(1);  // one application
+    for (int i = 1; i <= 26; ++i) {
+        if (i == 6)
+            f.str("Widget");
+        else if (i == 19)
+            f.str(normalised ? "http://new/pad" : "http://old/pad");
+        else if (i == 20)
+            f.str(normalised ? "0" : "");
+        else if (i == 25)
+            f.str("http://new/pad");
+        else
+            f.str("");
+    }
+    f.i32(37000).i32(37365).i32(100).i32(200);
+    f.i32(1);  // bugs
+    for (int i = 0; i < 9; ++i)
+        f.str(i == 0 ? "Crash" : "");
+    f.i32(1);  // customers
+    for (int i = 0; i < 22; ++i) {
+        if (i == 6)
+            f.str("Ren\xE9");
+        else if (i == 15)
+            f.str("030502-7");
+        else if (i == 17)
+            f.str(normalised ? "$" : "");
+        else if (i == 19)
+            f.str(normalised ? "\\\\\\\\" : "");
+        else
+            f.str("");
+    }
+    f.byte(1).i32(300).i32(0).i32(37320);
+    f.byte(2).byte(0).byte(0).byte(44);  // status 2, then the licences' low byte
+    f.i32(1995);
+    f.i32(1);  // history
+    f.str("Notes").str("1.0").i32(37000);
+    if (withOutbox)
+        f.i32(0);
+    return f.b;
+}
+
+class DatabaseFile : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    tvtest::ScriptedUi ui;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST_F(DatabaseFile, ReadsHandWrittenFileAndWritesItBackByteForByte)
+{
+    const std::string file = handWrittenFile("NEWZOVFILE1.2", true);
+    auto list = tvtest::makeList(dir.path(), &ui);
+    TStreamReader in(file.data(), file.size());
+    ASSERT_TRUE(list->ReadDatabase(in, true, false));
+
+    ASSERT_EQ(list->Count(), 1u);
+    TSharewareApp* app = list->GetApplication(0);
+    EXPECT_EQ(list->CurrentApplication(), app);
+    EXPECT_EQ(app->Name(), "Widget");
+    EXPECT_EQ(app->Details().PadFileURL(), "http://new/pad");  // the later copy wins
+    EXPECT_EQ(app->Details().PriceEuroCents(), "0");           // empty reads as "0"
+    EXPECT_EQ(app->Details().InstalledSizeKB(), 200);
+    EXPECT_EQ(list->Author().DefaultCurrency(), "Euro");       // the Euro sign
+    EXPECT_EQ(list->GeneralNotes(), "Notes");
+    ASSERT_EQ(app->CustomerCount(), 1u);
+    const TKunde* c = app->GetCustomer(0);
+    EXPECT_EQ(c->FirstName(), "Ren\xE9");
+    EXPECT_EQ(c->Currency(), "$");
+    EXPECT_EQ(c->CreditCardData(), "\\\\\\\\");
+    EXPECT_EQ(c->Status(), 2);
+    EXPECT_EQ(c->Licenses(), 300);
+    EXPECT_TRUE(c->Newsletter());
+    EXPECT_EQ(c->DateEntered(), dayFromYmd(2002, 3, 5));
+    EXPECT_EQ(list->AllCustomers().size(), 1u);
+
+    // Written back, the file differs only by the reader's normalisations.
+    EXPECT_EQ(serialize(*list), handWrittenFile("NEWZOVFILE1.2", true, "ACME", true));
+}
+
+TEST_F(DatabaseFile, RoundTripIsByteExact)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const std::string first = serialize(*list);
+    ASSERT_EQ(first.substr(0, 13), "NEWZOVFILE1.2");
+
+    auto list2 = tvtest::makeList(dir.path(), &ui);
+    TStreamReader in(first.data(), first.size());
+    ASSERT_TRUE(list2->ReadDatabase(in, true, false));
+    EXPECT_EQ(serialize(*list2), first);
+    EXPECT_EQ(list2->CurrentApplication()->Name(), "Tally Lite");
+    EXPECT_EQ(list2->SelectedStationery(), 1);
+    EXPECT_EQ(list2->Stationeries().Count(), 2u);
+    EXPECT_EQ(list2->OutBox().Count(), 1u);
+    EXPECT_EQ(list2->AllCustomers().size(), 6u);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(DatabaseFile, EmptyListWritesNothingAndDoesNotLoad)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    EXPECT_TRUE(serialize(*list).empty());
+    ASSERT_TRUE(list->SaveToFile(path("AutoSave.zov")));
+    EXPECT_EQ(QFileInfo(path("AutoSave.zov")).size(), 0);
+    std::string reason;
+    EXPECT_FALSE(list->CheckFileIntegrity(path("AutoSave.zov"), &reason));
+    EXPECT_EQ(reason, "Stream Size Exceeded (header block, byte 0)");
+}
+
+// Every cut of a valid file fails with an error, never a crash or a success.
+TEST_F(DatabaseFile, EveryPrefixFailsCleanly)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const std::string full = serialize(*list);
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        auto scratch = tvtest::makeList(dir.path(), &ui);
+        TStreamReader in(full.data(), n);
+        bool ok = true;
+        try {
+            ok = scratch->ReadDatabase(in, n % 2 == 0, false);
+        } catch (const TFileFormatError& e) {
+            ok = false;
+            EXPECT_EQ(std::string(e.what()), kStreamSizeExceeded) << "cut at " << n;
+        }
+        EXPECT_FALSE(ok) << "cut at " << n;
+        EXPECT_TRUE(scratch->AllCustomers().empty()) << "cut at " << n;
+    }
+}
+
+TEST_F(DatabaseFile, FormatVersions)
+{
+    struct Case
+    {
+        std::string magic;
+        bool outbox;
+        bool loads;
+        bool tooOld;
+    };
+    const Case cases[] = {
+        {"NEWZOVFILE1.2", true, true, false},
+        {"NEWZOVFILE1.0", true, true, false},  // only the older family drops the outbox
+        {"ZOVFILE1.0", false, true, false},
+        {"ZOVFILE1.1", true, true, false},
+        {"NEWZOVFILE1.3", true, false, true},
+        {"NEWZOVFILE2,0", true, false, true},
+        {"OLDZOVFILE1.2", true, false, false},
+    };
+    for (const Case& c : cases) {
+        tvtest::ScriptedUi caseUi;
+        auto list = tvtest::makeList(dir.path(), &caseUi);
+        const std::string file = handWrittenFile(c.magic, c.outbox);
+        TStreamReader in(file.data(), file.size());
+        bool ok = false;
+        try {
+            ok = list->ReadDatabase(in, true, false);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.magic << ": " << e.what();
+        }
+        EXPECT_EQ(ok, c.loads) << c.magic;
+        EXPECT_EQ(!caseUi.messages.empty(), c.tooOld) << c.magic;
+        if (c.tooOld && !caseUi.messages.empty()) {
+            EXPECT_NE(caseUi.messages[0].text.find("too old for your customer database"), std::string::npos);
+        }
+    }
+    // A 1.1 file of the older family without its outbox is cut short.
+    auto list = tvtest::makeList(dir.path(), &ui);
+    const std::string cut = handWrittenFile("ZOVFILE1.1", false);
+    TStreamReader in(cut.data(), cut.size());
+    EXPECT_THROW(list->ReadDatabase(in, true, false), TFileFormatError);
+}
+
+TEST_F(DatabaseFile, SecondAuthorBlockWins)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    const std::string file = handWrittenFile("NEWZOVFILE1.2", true, "Second Ltd");
+    TStreamReader in(file.data(), file.size());
+    ASSERT_TRUE(list->ReadDatabase(in, true, false));
+    EXPECT_EQ(list->Author().CompanyName(), "Second Ltd");
+}
+
+TEST_F(DatabaseFile, DamagedValuesFailTheRead)
+{
+    const std::string good = handWrittenFile("NEWZOVFILE1.2", true);
+    struct Case
+    {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"current application outside the list", 13, 1},
+        {"negative current application", 13, -1},
+        {"negative string length", 21, -5},
+        {"huge string length", 21, 0x7fffffff},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        for (int k = 0; k < 4; ++k)
+            bad[c.offset + static_cast<std::size_t>(k)] =
+                static_cast<char>((static_cast<std::uint32_t>(c.value) >> (8 * k)) & 0xff);
+        auto list = tvtest::makeList(dir.path(), &ui);
+        TStreamReader in(bad.data(), bad.size());
+        EXPECT_THROW(list->ReadDatabase(in, true, false), TFileFormatError) << c.what;
+        EXPECT_EQ(list->Count(), 0u) << c.what;
+        writeAll(path("bad.zov"), bad);
+        EXPECT_FALSE(list->CheckFileIntegrity(path("bad.zov"))) << c.what;
+    }
+}
+
+TEST_F(DatabaseFile, SaveKeepsBackupOfTheLastSoundFile)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const QString db = path("AutoSave.zov"), backup = path("AutoSave.~ov");
+
+    ASSERT_TRUE(list->SaveToFile(db));  // nothing to back up yet
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    const std::string v1 = readAll(db);
+
+    list->SetGeneralNotes("second");
+    ASSERT_TRUE(list->SaveToFile(db));
+    EXPECT_EQ(readAll(backup), v1);
+    const std::string v2 = readAll(db);
+    EXPECT_NE(v2, v1);
+
+    // A damaged previous file is not copied over the sound backup.
+    writeAll(db, v2.substr(0, v2.size() / 2));
+    list->SetGeneralNotes("third");
+    ASSERT_TRUE(list->SaveToFile(db));
+    EXPECT_EQ(readAll(backup), v1);
+
+    // Files are the owner's alone.
+    const auto perms = QFileInfo(db).permissions();
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_FALSE(QFileInfo(backup).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(DatabaseFile, FailedSaveLeavesPreviousFileIntact)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const QString db = path("AutoSave.zov");
+    ASSERT_TRUE(list->SaveToFile(db));
+    const std::string before = readAll(db);
+
+    // A file size limit makes the write fail part-way, like a full disk.
+    list->GetApplication(0)->Details().SetLongDescription(std::string(200000, 'x'));
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool ok = list->SaveToFile(db, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readAll(db), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // file and backup only
+
+    // An unwritable folder is reported, not thrown.
+    EXPECT_FALSE(list->SaveToFile(path("no/such/folder/AutoSave.zov"), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(DatabaseFile, LoadFallsBackToBackup)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const QString db = path("AutoSave.zov");
+    ASSERT_TRUE(list->SaveToFile(db));
+    ASSERT_TRUE(list->SaveToFile(db));  // now the backup exists
+    const std::string good = readAll(db);
+    writeAll(db, good.substr(0, 100));
+
+    tvtest::ScriptedUi loadUi;
+    auto loaded = tvtest::makeList(dir.path(), &loadUi);
+    ASSERT_TRUE(loaded->LoadFromFile(db));
+    EXPECT_EQ(loaded->Count(), 2u);
+    ASSERT_EQ(loadUi.messages.size(), 1u);
+    EXPECT_EQ(loadUi.messages[0].title, "Sorry...");
+    EXPECT_EQ(loadUi.messages[0].text, "The file " + db.toStdString() +
+                                           " was corrupt or missing. The last automatically saved backup file "
+                                           "has been loaded instead.");
+
+    // Upper-case extension: no fall-back.
+    const QString upper = path("Other.ZOV");
+    writeAll(upper, good.substr(0, 100));
+    writeAll(path("Other.~ov"), good);
+    auto third = tvtest::makeList(dir.path(), &loadUi);
+    EXPECT_FALSE(third->LoadFromFile(upper));
+    EXPECT_EQ(third->Count(), 0u);
+
+    // A missing file loads nothing and succeeds.
+    auto fourth = tvtest::makeList(dir.path(), &loadUi);
+    EXPECT_TRUE(fourth->LoadFromFile(path("missing.zov")));
+    EXPECT_EQ(fourth->Count(), 0u);
+}
+
+TEST_F(DatabaseFile, LoadAssignsMissingCustomerNumbers)
+{
+    tvtest::FixedClock clock(2002, 3, 5);
+    auto list = tvtest::makeList(dir.path(), &ui);
+    TSharewareApp* app = list->AddApplication("A");
+    for (int i = 0; i < 3; ++i)
+        app->AddCustomer(std::make_unique<TKunde>(app));
+    list->SetCurrentApplication(app);
+    ASSERT_TRUE(list->SaveToFile(path("db.zov")));
+    auto loaded = tvtest::makeList(dir.path(), &ui);
+    ASSERT_TRUE(loaded->LoadFromFile(path("db.zov")));
+    const auto& cs = loaded->GetApplication(0)->CustomerList();
+    ASSERT_EQ(cs.size(), 3u);
+    EXPECT_EQ(cs[0]->CustomerNumber(), "030502-0");
+    EXPECT_EQ(cs[2]->CustomerNumber(), "030502-2");
+}
+
+TEST_F(DatabaseFile, UndoSnapshotRestoresEverything)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    EXPECT_FALSE(list->RestoreSnapshot());
+    tvtest::fillSample(*list);
+    const std::string before = serialize(*list);
+    list->WriteSnapshot("Delete Application");
+    EXPECT_EQ(list->SnapshotLabel(), "Delete Application");
+
+    list->RemoveApplication(list->GetApplication(0));
+    list->Author().SetCompanyName("changed");
+    list->Stationeries().Clear();
+    list->OutBox().Clear();
+    list->SetGeneralNotes("changed");
+    list->GetApplication(0)->GetCustomer(0)->SetEMail("x@y.zz");
+    ASSERT_NE(serialize(*list), before);
+
+    ASSERT_TRUE(list->RestoreSnapshot());
+    EXPECT_EQ(serialize(*list), before);
+    EXPECT_EQ(list->AllCustomers().size(), 6u);
+}
+
+TEST(Stream, StringLimitsAndZeroBytes)
+{
+    std::string data;
+    {
+        TStreamWriter w(data);
+        w.writeString(std::string("ab\0cd", 5));
+        w.writeString(std::string(20000, 'x'), kAuthorStringLimit);  // cut to fit the reader
+        w.writeInt32(7);
+    }
+    TStreamReader r(data.data(), data.size());
+    EXPECT_EQ(r.readString(), "ab");  // a text ends at a zero byte
+    EXPECT_EQ(r.readString(kAuthorStringLimit).size(), static_cast<std::size_t>(kAuthorStringLimit - 1));
+    EXPECT_EQ(r.readInt32(), 7);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_THROW(r.readInt32(), TFileFormatError);
+}
