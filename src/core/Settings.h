@@ -55,8 +55,8 @@ public:
     // bytes ("Blowfish: Input not valid - too short").
     std::string Decrypt(const std::string& text, const std::string& key) const;
 
-    // The fixed key: the settings value "Security/SettingsKey" of the store's
-    // file when present, else the built-in default.
+    // The built-in fixed key; a store uses its file's "Security/SettingsKey"
+    // value instead when one is set.
     static std::string DefaultKey();
 };
 
