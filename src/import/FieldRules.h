@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Notification.h"
+#include "Services.h"
+
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class TSharewareApp;
+
+// Reads one field of a notification by the service's rules and normalises it;
+// returns whether it was found (`value` is empty when not). `countryCodes` are
+// the lines of "Country Codes.txt"; `separator` is the column separator of the
+// delimited form. May rewrite the notification (NorthStar's "IP ADDRESS").
+bool ExtractField(const std::vector<std::string>& countryCodes, TNotification& notification, TService service,
+                  TFieldKind kind, char separator, std::string& value);
+
+// The same, with the country code table of the application.
+bool ExtractField(const TSharewareApp& application, TNotification& notification, TService service,
+                  TFieldKind kind, char separator, std::string& value);
+
+// The country name for a two-letter value: the first table line whose code, upper-cased, equals it; nothing when none.
+bool CountryNameForExactCode(const std::vector<std::string>& countryCodes, std::string_view code,
+                             std::string& name);
+
+}  // namespace tv

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Notification.h"
+#include "Services.h"
+
+#include <QDateTime>
+
+namespace tv {
+
+// The order date a notification states, read by its service's date reader.
+// Services without a reader give `fallback`; a reader that cannot read its
+// date gives today (midnight) or the current date and time, as the service's
+// reader prescribes. Some readers store the shortened date line back into the
+// notification. `separator` is the delimited form's column separator.
+QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback, char separator);
+
+// A year as two-digit notification years are meant: 0-69 -> 2000-2069, 70-99 -> 1970-1999; four-digit years stay.
+long long CorrectTwoDigitYear(long long year);
+
+}  // namespace tv

@@ -1,0 +1,908 @@
+#include "ServiceRegistry.h"
+
+#include "TextUtil.h"
+
+#include "ReferenceLists.h"
+
+namespace tv::importrules {
+
+namespace {
+
+using namespace tv::importtext;
+using K = TFieldKind;
+using S = TService;
+
+// The text from `offset` characters after the start of the first `startMarker`
+// to `endBack` characters before the first `endMarker`; empty when a marker is
+// missing or the end lies before the start.
+std::string slice(const std::string& text, std::string_view startMarker, std::size_t offset,
+                  std::string_view endMarker, std::size_t endBack = 0)
+{
+    const std::size_t s = text.find(startMarker);
+    const std::size_t e = text.find(endMarker);
+    if (s == std::string::npos || e == std::string::npos || e < endBack)
+        return {};
+    const std::size_t begin = s + offset;
+    const std::size_t end = e - endBack;
+    if (end <= begin)
+        return {};
+    return text.substr(begin, end - begin);
+}
+
+std::string dropLastTwo(std::string s)
+{
+    s.resize(s.size() >= 2 ? s.size() - 2 : 0);
+    return s;
+}
+
+// --- Qwerks: address, country code and all run from "Address:" to "Phone:".
+std::string qwerksAddressBlock(const TNotification&, const std::string& text)
+{
+    return Trim(slice(text, "Address:", 10, "Phone:"));
+}
+std::string qwerksAddress(const TNotification& n, const std::string& text)
+{
+    return dropLastTwo(qwerksAddressBlock(n, text));
+}
+
+// --- NorthStar
+void northStarPrepare(TNotification& n)
+{
+    // "IP ADDRESS" lines would otherwise be taken for the "ADDRESS:" label.
+    for (std::string& line : n.lines)
+        line = ReplaceAll(line, "IP ADDRESS", "IP");
+}
+std::string northStarAddress(const TNotification&, const std::string& text)
+{
+    return Trim(slice(text, "ADDRESS:", 10, "CITY:"));
+}
+std::string northStarNotes(const TNotification&, const std::string& text)
+{
+    return Trim(slice(text, "NOTES:", 8, "###"));
+}
+
+// --- service 21
+std::string webDomainProduct(const TNotification&, const std::string& text)
+{
+    return Trim(Between(text, "A customer has ordered", "from " + std::string(WebDomainServiceName())));
+}
+
+// --- ESellerate
+std::string eSellerateEmail(const TNotification&, const std::string& text)
+{
+    const std::string billing = Trim(Between(text, "BILLING INFORMATION", "ORDER SUMMARY"));
+    return Trim(Between(billing, "mailto:", "\n"));
+}
+std::string eSellerateAddress2(const TNotification&, const std::string& text)
+{
+    return Trim(Between(text, "Address 2:", "Country:"));
+}
+
+// --- ClickBank: "Customer name: Last, First"
+std::string clickBankFirstName(const TNotification&, const std::string& text)
+{
+    const std::string name = Trim(Between(text, "Customer name:", "\n"));
+    const std::size_t comma = name.find(',');
+    return Trim(comma == std::string::npos ? name : name.substr(comma + 1));
+}
+std::string clickBankLastName(const TNotification&, const std::string& text)
+{
+    return Trim(Between(text, "Customer name:", ","));
+}
+
+// --- PrismComm: the order form's free fields, kept as they are.
+std::string prismCommComments(const TNotification&, const std::string& text)
+{
+    return slice(text, "pcs:", 0, "submit:");
+}
+
+// --- PocketGear: customer and shipping blocks.
+std::string pocketGearEmail(const TNotification&, const std::string& text)
+{
+    return EmailWord(FlattenWhitespace(slice(text, "Customer", 0, "Ship To")));
+}
+std::string pocketGearAddress(const TNotification&, const std::string& text)
+{
+    return FlattenWhitespace(slice(text, "Ship To", 7, "Ship Via"));
+}
+std::string pocketGearCountry(const TNotification&, const std::string& text)
+{
+    return Trim(FlattenWhitespace(slice(text, "Ship To", 0, "Ship Via", 2)));
+}
+
+// --- Handango: the billing block runs from "Billed to:" to "Phone:".
+std::string handangoBilling(const std::string& text)
+{
+    return slice(text, "Billed to:", 0, "Phone:");
+}
+std::string handangoAddress(const TNotification&, const std::string& text)
+{
+    const std::string block = handangoBilling(text);
+    const std::size_t lf = block.find('\n');
+    return StripLineBreaks(lf == std::string::npos ? block : block.substr(lf + 1));
+}
+std::string handangoCountry(const TNotification&, const std::string& text)
+{
+    // Words are dropped from the front until one space-free piece is left.
+    std::string value = handangoBilling(text);
+    for (;;) {
+        const std::string trimmed = Trim(value);
+        const std::size_t space = trimmed.find(' ');
+        if (space == std::string::npos)
+            break;
+        value.erase(0, std::min(space + 1, value.size()));
+    }
+    return Trim(StripLineBreaks(value));
+}
+
+// --- PayPal
+std::string payPalEmail(const TNotification& n, const std::string&)
+{
+    if (n.lines.size() < 2)
+        return {};
+    return Trim(ReplaceChar(ReplaceChar(EmailWord(n.lines[1]), '(', ' '), ')', ' '));
+}
+std::string payPalShipping(const TNotification&, const std::string& text)
+{
+    return FlattenWhitespace(slice(text, "Shipping Address:", 20, "Thank you for using PayPal"));
+}
+
+// --- Custom System: the amount without its currency sign.
+std::string customSystemPrice(const TNotification&, const std::string& text)
+{
+    return Between(text, "$", "(US)");
+}
+
+TDateReaderSpec textDate(char layout)
+{
+    TDateReaderSpec r;
+    r.kind = TDateReaderKind::TextDate;
+    r.label = layout == 'E' ? "Trans Date:" : "Date:";
+    r.layout = layout;
+    r.failsToToday = true;
+    return r;
+}
+TDateReaderSpec reader(TDateReaderKind kind, std::string label = {})
+{
+    TDateReaderSpec r;
+    r.kind = kind;
+    r.label = std::move(label);
+    return r;
+}
+TDateReaderSpec fixedPosition(std::string label, bool dayFirst)
+{
+    TDateReaderSpec r = reader(TDateReaderKind::FixedPosition, std::move(label));
+    r.dayFirst = dayFirst;
+    return r;
+}
+TDateReaderSpec slash(std::string label, TSlashYear year = TSlashYear::Whole)
+{
+    TDateReaderSpec r = reader(TDateReaderKind::Slash, std::move(label));
+    r.slashYear = year;
+    return r;
+}
+
+std::vector<TServiceDefinition> buildRegistry()
+{
+    std::vector<TServiceDefinition> all;
+
+    all.push_back({S::PSL, "PSL", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("First:", "Name:")},
+                       {K::LastName, Label("Last:", "Name:")},
+                       {K::Phone, Label("Phone:", "DayPh:")},
+                       {K::EMail, Label("Email1:", "Email:")},
+                       {K::Address1, Label("Addr1:")},
+                       {K::Address2, Label("Addr2:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State:")},
+                       {K::Country, Label("Cntry:")},
+                       {K::ZipCode, Label("Zip:")},
+                       {K::Price, Label("Product:", "Program")},
+                       {K::Quantity, Fixed("1")},
+                       {K::Company, Label("Comp:")},
+                       {K::ApplicationName, Label("Program:")},
+                       {K::OrderId, Label("Ref.#:")},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitNameUnlessLabelled},
+                   {}});
+
+    all.push_back({S::RegisterNow, "Register Now", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("First Name:")},
+                       {K::LastName, Label("Last Name:")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("Email Address:")},
+                       {K::Address1, Label("Address1:")},
+                       {K::Address2, Label("Address2:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State/Province:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Zip/Postal Code:")},
+                       {K::Price, LabelNotOn("Total:", "SubTotal:")},
+                       {K::Quantity, Label("Quantity:")},
+                       {K::Company, Label("Company:")},
+                       {K::RegistrationCode, Label("Regcode:", "Registration Key:")},
+                       {K::Comments, Label("Heard About At:", "Heard About:")},
+                       {K::ApplicationName, Label("Product Name:")},
+                       {K::MiscInformation, Label("Serial Number:")},
+                       {K::OrderId, Label("RegNow OrderID:")},
+                       {K::NameOnCard, Label("Name On Card:")},
+                   },
+                   {},
+                   textDate('A')});
+
+    all.push_back({S::Netsales, "Netsales", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::Phone, Label("Daytime Phone:")},
+                       {K::EMail, Label("E-Mail Address:")},
+                       {K::Address1, LabelNotOn("Address:", "E-Mail")},
+                       {K::City, LabelNotOn("Address:", "E-Mail")},
+                       {K::State, LabelNotOn("Address:", "E-Mail")},
+                       {K::Country, LabelNotOn("Address:", "E-Mail")},
+                       {K::ZipCode, Label("Address:")},
+                       {K::Price, Label("Amount of Sale:")},
+                       {K::Quantity, Label("Quantity:")},
+                       {K::Company, Label("Organization:")},
+                       {K::Comments, Label("Custom:")},
+                       {K::ApplicationName, Label("Product:")},
+                       {K::OrderId, Label("Order #:")},
+                       {K::Address2, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::ClearCityStateZip, TStep::AppendNextLine, TStep::CountryLastTwo, TStep::SplitName},
+                   {}});
+
+    all.push_back({S::DigiBuy, "DigiBuy", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Customer Name:")},
+                       {K::LastName, Label("Customer Name:")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("Email Address:")},
+                       {K::Address1, Label("Address1:")},
+                       {K::Address2, Label("Address2:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("City:")},
+                       {K::Price, Label("Total:", "Program")},
+                       {K::Quantity, Label("Quantity:")},
+                       {K::Company, Label("Company Name:")},
+                       {K::RegistrationCode, Label("[Registration Code:]", "Reg. Codes given:")},
+                       {K::Comments, Label("Comment:")},
+                       {K::ApplicationName, Label("Title:")},
+                       {K::OrderId, Label("Order Number:")},
+                   },
+                   {TStep::CityBeforeComma, TStep::ZipAfterLastSpace, TStep::StateSecondWord, TStep::SplitName},
+                   reader(TDateReaderKind::FreeMonth, "Date:")});
+
+    all.push_back({S::UKShareReg, "UKShareReg", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::EMail, Label("Email address:")},
+                       {K::Address1, Label("Address 1:")},
+                       {K::City, Label("Address 2:")},
+                       {K::State, Label("Address 3:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Postcode:")},
+                       {K::Price, Label("Sale Value:")},
+                       {K::Quantity, Label("Copies:")},
+                       {K::Company, Label("Company Name:")},
+                       {K::OrderId, Label("Order No:")},
+                       {K::Phone, FixedEmpty()},
+                       {K::Address2, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName, TStep::PriceGbp},
+                   {}});
+
+    all.push_back({S::ShareItGerman, "ShareIt", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("Vorname           =")},
+                       {K::LastName, Label("Nachname          =")},
+                       {K::Phone, Label("Telefon           =")},
+                       {K::EMail, Label("E-Mail            =")},
+                       {K::Address1, Label("Strasse           =")},
+                       {K::City, Label("Stadt             =")},
+                       {K::State, LabelIfPresent("Staat / Provinz   =")},
+                       {K::Country, Label("Land              =")},
+                       {K::ZipCode, LabelIfPresent("PLZ               =")},
+                       {K::Price, Label("Gesamtbetrag      =", "Gesamtbetrag            =")},
+                       {K::Quantity, Label("Anzahl Lizenzen   =")},
+                       {K::Company, Label("Firma             =")},
+                       {K::Comments, Label("Reseller            =")},
+                       {K::MiscInformation, Label("Registrierung auf =")},
+                       {K::OrderId, Label("ShareIt Ref. Nr.  =", "element 5 Ref.Nr.   =")},
+                       {K::Address2, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                   },
+                   {TStep::PriceEurOrUsd},
+                   {}});
+
+    all.push_back({S::RegSoftFirst, "RegSoft", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name                 :")},
+                       {K::LastName, Label("Name                 :")},
+                       {K::Phone, Label("Phone                :")},
+                       {K::EMail, Label("Email                :")},
+                       {K::Address1, Label("Address1             :", "Address2             :")},
+                       {K::Address2, Label("Address2             :")},
+                       {K::City, Label("City                 :")},
+                       {K::State, Label("State                :")},
+                       {K::Country, Label("Country Code         :")},
+                       {K::ZipCode, Label("Zip                  :")},
+                       {K::Price, Label("Registration Total   :")},
+                       {K::Quantity, Label("Quantity             :")},
+                       {K::Company, Label("Company              :")},
+                       {K::RegistrationCode, Label("Serial Number :", "Serial Number\t\t\t\t:")},
+                       {K::Comments, Label("Learned about it from:")},
+                       {K::ApplicationName, Label("Product Name         :")},
+                       {K::OrderId, Label("Order ID             :")},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName},
+                   fixedPosition("Registration Date    :", false)});
+
+    all.push_back({S::Yaskifo, "Yaskifo", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("FIRSTNAME         :")},
+                       {K::LastName, Label("LASTNAME          :")},
+                       {K::Phone, Label("PHONE             :")},
+                       {K::EMail, Label("CUSTOMER EMAIL    :")},
+                       {K::Address1, Label("ADDRESS 1         :")},
+                       {K::Address2, Label("ADDRESS 2         :")},
+                       {K::City, Label("CITY              :")},
+                       {K::State, Label("STATE/PROVINCE    :")},
+                       {K::Country, Label("COUNTRY           :")},
+                       {K::ZipCode, Label("POSTAL CODE       :")},
+                       {K::Price, Label("UNIT PRICE        :")},
+                       {K::Quantity, Label("QUANTITY          :")},
+                       {K::Company, Label("COMPANY           :")},
+                       {K::Comments, Label("MESSAGE FOR YOU   :")},
+                       {K::OrderId, Label("PURCHASE #        :")},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::PriceFrf},
+                   fixedPosition("DATE (DD/MM/YYYY) :", true)});
+
+    all.push_back({S::ShareItEnglish, "ShareIt", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("First Name          =")},
+                       {K::LastName, Label("Last Name           =")},
+                       {K::Phone, Label("Phone               =")},
+                       {K::EMail, Label("E-Mail              =")},
+                       {K::Address1, Label("Street              =")},
+                       {K::City, Label("City                =")},
+                       {K::State, LabelIfPresent("State / Province    =")},
+                       {K::Country, Label("Country             =")},
+                       {K::ZipCode, LabelIfPresent("ZIP                 =")},
+                       {K::Price, Label("Total               =")},
+                       {K::Quantity, Label("Number of licenses  =")},
+                       {K::Company, Label("Company             =")},
+                       {K::MiscInformation, Label("Registration name   =")},
+                       {K::OrderId, Label("ShareIt Ref. No     =")},
+                       {K::Address2, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                   },
+                   {TStep::PriceEurOrUsd},
+                   {}});
+
+    all.push_back({S::SoftwareLibrary, "Software Library", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::Phone, Label("Phone Number:")},
+                       {K::EMail, Label("Full E-mail Address:")},
+                       {K::Address1, Label("Address:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("Province/State:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Postal Code/Zip Code:")},
+                       {K::Price, Label("Total")},
+                       {K::Quantity, Fixed("1")},
+                       {K::Company, Label("Company:")},
+                       {K::OrderId, Label("IS Transaction Number:")},
+                       {K::Address2, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName},
+                   reader(TDateReaderKind::TimeStamp, "Transaction Time Stamp:")});
+
+    all.push_back({S::Qwerks, "Qwerks", false, true, nullptr,
+                   {
+                       {K::FirstName, LabelNotOn("Name:", "Company")},
+                       {K::LastName, LabelNotOn("Name:", "Company")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("Email:")},
+                       {K::Address1, Direct(qwerksAddress)},
+                       {K::Country, Preset(qwerksAddressBlock)},
+                       {K::Price, Label("Price:")},
+                       {K::Quantity, Fixed("1")},
+                       {K::Company, Label("Company Name:")},
+                       {K::RegistrationCode, Label("Serial Code:")},
+                       {K::Comments, Label("Comment:")},
+                       {K::OrderId, Label("ORDERID:")},
+                       {K::Address2, FixedEmpty()},
+                       {K::City, FixedEmpty()},
+                       {K::State, FixedEmpty()},
+                       {K::ZipCode, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::CountryLastTwo, TStep::SplitName},
+                   {}});
+
+    all.push_back({S::NorthStar, "NorthStar Solutions", true, true, northStarPrepare,
+                   {
+                       {K::FirstName, LabelNotOn("NAME:", "PRODUCT")},
+                       {K::LastName, LabelNotOn("NAME:", "PRODUCT")},
+                       {K::Phone, Label("PHONE:")},
+                       {K::EMail, Label("E-MAIL:")},
+                       {K::Address1, Direct(northStarAddress)},
+                       {K::City, Label("CITY:")},
+                       {K::State, Label("STATE/PROVINCE:")},
+                       {K::Country, Label("COUNTRY:")},
+                       {K::ZipCode, Label("ZIP/POST CODE:")},
+                       {K::Price, Label("CHARGED:")},
+                       {K::Quantity, Label("QUANTITY:")},
+                       {K::Company, Label("ORGANIZATION:")},
+                       {K::Comments, Direct(northStarNotes)},
+                       {K::ApplicationName, Label("PRODUCT NAME:")},
+                       {K::OrderId, Label("ORDERID:")},
+                       {K::Address2, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName},
+                   slash("DATE:")});
+
+    all.push_back({S::RegNet, "RegNet", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Customer Name:")},
+                       {K::LastName, Label("Customer Name:")},
+                       {K::Phone, Label("Customer Phone:")},
+                       {K::EMail, Label("Customer e-mail:")},
+                       {K::Address1, Label("Customer Address1:")},
+                       {K::Address2, Label("Customer Address2:")},
+                       {K::City, Label("Customer Location:")},
+                       {K::State, Label("Customer Location:")},
+                       {K::Country, Label("Customer Location:")},
+                       {K::ZipCode, Label("Customer Location:")},
+                       {K::Price, Label("To Author:")},
+                       {K::Quantity, Label("Quantity:")},
+                       {K::Company, Label("Customer Company:")},
+                       {K::Comments, Label("Comments to Author:", "Comments for the author:")},
+                       {K::ApplicationName, Label("Program:")},
+                       {K::OrderId, Label("Transaction #:")},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::LocationLine, TStep::SplitName},
+                   slash("Order Date:")});
+
+    // The delimited form is read by columns, not by rules.
+    {
+        TServiceDefinition delimited;
+        delimited.service = S::Delimited;
+        delimited.displayName = "Unknown";
+        delimited.dateReader = reader(TDateReaderKind::Column);
+        all.push_back(std::move(delimited));
+    }
+
+    all.push_back({S::Kagi, "Kagi", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Registered-To:")},
+                       {K::LastName, Label("Registered-To:")},
+                       {K::EMail, Label("Email:")},
+                       {K::Address1, Label("Postal:")},
+                       {K::City, Fixed("Unparseable")},
+                       {K::State, Fixed("Unparseable")},
+                       {K::Country, Fixed("Unparseable")},
+                       {K::ZipCode, Fixed("Unparseable")},
+                       {K::Price, AlwaysMissing()},
+                       {K::Quantity, Fixed("1")},
+                       {K::OrderId, Label("TransactionID:")},
+                       {K::Phone, FixedEmpty()},
+                       {K::Address2, FixedEmpty()},
+                       {K::Company, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName},
+                   reader(TDateReaderKind::Dash, "Date:")});
+
+    {
+        TServiceDefinition unrecognised;
+        unrecognised.service = S::Unrecognised;
+        unrecognised.displayName = "Unknown";
+        unrecognised.hasRules = false;
+        all.push_back(std::move(unrecognised));
+    }
+
+    all.push_back({S::SWReg, "SWReg", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("First:")},
+                       {K::LastName, Label("Last:")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("Email Address:")},
+                       {K::Address1, Label("Address1:")},
+                       {K::Address2, Label("Address2:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State/Province:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Zip/Postal Code:")},
+                       {K::Price, Label("Total:")},
+                       {K::Quantity, Label("Quantity:")},
+                       {K::Company, Label("Company Name:")},
+                       {K::RegistrationCode, Label("Keycode:")},
+                       {K::Comments, Label("Comments:")},
+                       {K::ApplicationName, Label("Product Title:")},
+                       {K::OrderId, Label("Order Number:")},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {},
+                   textDate('D')});
+
+    all.push_back({S::GetSoftware, "GetSoftware", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("FIRST:")},
+                       {K::LastName, Label("LAST:")},
+                       // An empty home phone line means the work phone is the one to use.
+                       {K::Phone, LabelByProbe("HOME_PHONE:\r\n", "WORK_PHONE:", "HOME_PHONE:")},
+                       {K::EMail, Label("EMAIL:")},
+                       {K::Address1, Label("ADDR1:")},
+                       {K::Address2, Label("ADDR2:")},
+                       {K::City, Label("ADDR3:")},
+                       {K::State, Label("STATE:")},
+                       {K::Country, Label("COUNTRY:")},
+                       {K::ZipCode, Label("ZIP:")},
+                       {K::Quantity, Fixed("1")},
+                       {K::Company, Label("COMPANY:")},
+                       {K::OrderId, Label("ORDERID:")},
+                       {K::Price, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::ApplicationName, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {},
+                   slash("ORDER_DATE:")});
+
+    all.push_back({S::RegSoftSecond, "RegSoft", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name              :")},
+                       {K::LastName, Label("Name              :")},
+                       {K::Phone, Label("Phone             :")},
+                       {K::EMail, Label("Email             :")},
+                       {K::Address1, Label("Address1          :", "Address2             :")},
+                       {K::Address2, Label("Address2          :")},
+                       {K::City, Label("City              :")},
+                       {K::State, Label("State             :")},
+                       {K::Country, Label("Country           :")},
+                       {K::ZipCode, Label("Zip               :")},
+                       {K::Price, Label("Registration Fee  :")},
+                       {K::Quantity, Label("Quantity          :")},
+                       {K::Company, Label("Company           :")},
+                       {K::RegistrationCode, Label("Serial Number     :", "Serial Number\t\t\t\t:")},
+                       {K::Comments, Label("Learned about it from :")},
+                       {K::ApplicationName, Label("Product Name      :")},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {},
+                   slash("Registration Date :")});
+
+    all.push_back({S::Celexis, "Celexis", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::Phone, Label("Telephone:")},
+                       {K::EMail, Label("Email:")},
+                       {K::Address1, Label("Address:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Postal Code:")},
+                       {K::Price, Label("Sale amount:")},
+                       {K::Quantity, Label("Qty:")},
+                       {K::Company, Label("Company:")},
+                       {K::RegistrationCode, Label("Unlock code:")},
+                       {K::ApplicationName, Label("Product:")},
+                       {K::MiscInformation, Label("Registration Number:")},
+                       {K::OrderId, Label("Order No.:")},
+                       {K::Address2, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                   },
+                   {TStep::QuantityBeforeAt, TStep::SplitName},
+                   slash("Date/Time:", TSlashYear::TwoChars)});
+
+    all.push_back({S::BernardDG, "BernardDG", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Firstname  :")},
+                       {K::LastName, Label("Lastname   :")},
+                       {K::EMail, Label("E-Mail     :")},
+                       {K::Address1, Label("Street     :")},
+                       {K::City, Label("Zip+City   :")},
+                       {K::State, Label("State      :")},
+                       {K::Country, Label("Country    :")},
+                       {K::ZipCode, Label("Zip+City   :")},
+                       {K::Price, Label("Price      :")},
+                       {K::Quantity, Label("Quantity   :")},
+                       {K::Company, Label("Company    :")},
+                       {K::RegistrationCode, Label("Regcode:", "Registration Key:")},
+                       {K::Comments, Label("Heard About At:", "Heard About:")},
+                       {K::MiscInformation, Label("Version    :")},
+                       {K::CardNumber, Label("Card Number:")},
+                       {K::NameOnCard, Label("Card Name  :")},
+                       {K::CardType, Label("Card Type  :")},
+                       {K::CardValidThru, Label("Card Date  :")},
+                   },
+                   {TStep::ZipFirstWordAlwaysMissing, TStep::CityAfterFirstWord, TStep::PriceEuroOrPound},
+                   reader(TDateReaderKind::Dotted, "Date       :")});
+
+    all.push_back({S::WebDomain, std::string(WebDomainServiceName()), true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::Phone, Label("Telephone:")},
+                       {K::EMail, Label("Email:")},
+                       {K::Address1, Label("Billing Address 1:")},
+                       {K::Address2, Label("Billing Address 2:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Postal Code:")},
+                       {K::Price, Label("Order Amount:")},
+                       {K::Quantity, Label("Copies ordered:")},
+                       {K::Company, Label("Company:")},
+                       {K::RegistrationCode, Label("Delivery Data:")},
+                       {K::Comments, Label("Where heard:")},
+                       {K::ApplicationName, Direct(webDomainProduct)},
+                       {K::OrderId, Label("Order ID:")},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName},
+                   textDate('C')});
+
+    all.push_back({S::ESellerate, "ESellerate", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::EMail, Direct(eSellerateEmail)},
+                       {K::Address1, Label("Address 1:")},
+                       {K::Address2, Direct(eSellerateAddress2)},
+                       {K::Country, Label("Country:")},
+                       {K::Price, Label("Grand Total:")},
+                       {K::Quantity, Fixed("1")},
+                       {K::RegistrationCode, Label("Regcode:", "Registration Key:")},
+                       {K::Comments, Label("Heard About At:", "Heard About:")},
+                       {K::ApplicationName, Label("Product Name:")},
+                       {K::OrderId, Label("Order Number:")},
+                       {K::Phone, FixedEmpty()},
+                       {K::City, FixedEmpty()},
+                       {K::State, FixedEmpty()},
+                       {K::ZipCode, FixedEmpty()},
+                       {K::Company, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::SplitName},
+                   {}});
+
+    all.push_back({S::MystikMedia, "Mystik Media", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("E-mail:")},
+                       {K::Address1, Label("Address:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Zip Code:")},
+                       {K::Price, Label("Amount:")},
+                       {K::RegistrationCode, Label("Regcode:", "Registration Key:")},
+                       {K::OrderId, Label("Trans Code:")},
+                       {K::CardNumber, Label("Card Number:")},
+                       {K::CardType, Label("Type of Card:")},
+                       {K::CardValidThru, Label("Exp Date:")},
+                   },
+                   {TStep::SplitName},
+                   textDate('E')});
+
+    all.push_back({S::ClickBank, "ClickBank", false, true, nullptr,
+                   {
+                       {K::FirstName, Preset(clickBankFirstName)},
+                       {K::LastName, Preset(clickBankLastName)},
+                       {K::EMail, Label("Customer email:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Postal Code:")},
+                       {K::Price, Label("Link price:")},
+                       {K::ApplicationName, Label("Link Title:")},
+                       {K::OrderId, Label("Ticket number:")},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {},
+                   {}});
+
+    all.push_back({S::PrismComm, "PrismComm", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("Name:")},
+                       {K::LastName, Label("Name:")},
+                       {K::Phone, Label("phone:")},
+                       {K::EMail, Label("email:")},
+                       {K::Fax, Label("fax:")},
+                       {K::Address1, Label("Address1:")},
+                       {K::Address2, Label("Address2:")},
+                       {K::City, Label("city:")},
+                       {K::State, Label("state:")},
+                       {K::Country, Label("country:")},
+                       {K::ZipCode, Label("ZIP:")},
+                       {K::Company, Label("Company:")},
+                       {K::Comments, Direct(prismCommComments)},
+                   },
+                   {TStep::SplitName},
+                   {}});
+
+    {
+        // Recognised, but nothing of its notifications can be read.
+        TServiceDefinition ziegler;
+        ziegler.service = S::Ziegler;
+        ziegler.displayName = "Ziegler";
+        ziegler.hasRules = false;
+        all.push_back(std::move(ziegler));
+    }
+
+    all.push_back({S::PocketGear, "PocketGear", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Customer")},
+                       {K::LastName, Label("Customer")},
+                       {K::EMail, Direct(pocketGearEmail)},
+                       {K::Address1, Direct(pocketGearAddress)},
+                       {K::Country, Preset(pocketGearCountry)},
+                       {K::Price, Label("Subtotal:")},
+                       {K::OrderId, Label("Order/Part #")},
+                   },
+                   {TStep::SplitName, TStep::CountryByName},
+                   slash("Date\t\t\t\t\t", TSlashYear::UpToSpace)});
+
+    all.push_back({S::Handango, "Handango", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Billed to:")},
+                       {K::LastName, Label("Billed to:")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("Email:")},
+                       {K::Address1, Direct(handangoAddress)},
+                       {K::Country, Preset(handangoCountry)},
+                       {K::Price, Label("Price:")},
+                       {K::RegistrationCode, Label("Registration Key:")},
+                       {K::MiscInformation, Label("Device Type:")},
+                       {K::OrderId, Label("Transaction:")},
+                   },
+                   {TStep::SplitName},
+                   reader(TDateReaderKind::PurchaseLine)});
+
+    all.push_back({S::Shopthings, "Shopthings", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("Delivery Name:", "Bill Name:")},
+                       {K::LastName, Label("Delivery Name:", "Bill Name:")},
+                       {K::Phone, Label("Delivery Phone:", "Bill Phone:")},
+                       {K::EMail, Label("Bill Email:")},
+                       {K::Address1, Label("Delivery Address:", "Bill Address:")},
+                       {K::City, Label("Delivery City:", "Bill City:")},
+                       {K::Country, Label("Delivery Country:", "Bill Country:")},
+                       {K::ZipCode, Label("Delivery ZIP:", "Bill ZIP:")},
+                       {K::Price, Label("Total Price: USD")},
+                       {K::Quantity, Label("Quantity   :")},
+                       {K::ApplicationName, Label("Name       :")},
+                       {K::OrderId, Label("Sales Order:")},
+                       {K::Address2, FixedEmpty()},
+                       {K::State, FixedEmpty()},
+                       {K::Company, FixedEmpty()},
+                       {K::RegistrationCode, FixedEmpty()},
+                       {K::Comments, FixedEmpty()},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::QuantityBeforePoint, TStep::SplitName},
+                   fixedPosition("We have an order for you! Transaction date (mm-dd-yyyy):", false)});
+
+    all.push_back({S::PayPal, "PayPal", false, true, nullptr,
+                   {
+                       {K::FirstName, Label("Buyer:")},
+                       {K::LastName, Label("Buyer:")},
+                       {K::EMail, Direct(payPalEmail)},
+                       {K::Address1, Direct(payPalShipping)},
+                       {K::Country, Preset(payPalShipping)},
+                       {K::Price, Label("Amount:")},
+                       {K::ApplicationName, Label("Item/Product Name:")},
+                       {K::OrderId, Label("Sales Order:")},
+                   },
+                   {TStep::SplitName, TStep::CountryByName},
+                   {}});
+
+    all.push_back({S::CustomSystem, "Custom System", true, true, nullptr,
+                   {
+                       {K::FirstName, Label("First Name:")},
+                       {K::LastName, Label("Last Name:")},
+                       {K::Phone, Label("Phone:")},
+                       {K::EMail, Label("Email Address:")},
+                       {K::Address1, Label("Address1:")},
+                       {K::City, Label("City:")},
+                       {K::State, Label("State/Province:")},
+                       {K::Country, Label("Country:")},
+                       {K::ZipCode, Label("Zip/Postal Code:")},
+                       {K::Price, Direct(customSystemPrice)},
+                       {K::Quantity, Label("Quantity:")},
+                       {K::RegistrationCode, Label("Regcode:", "Registration Key:")},
+                       {K::Comments, Label("Heard About At:", "Heard About:")},
+                       {K::ApplicationName, Label("Product Name:")},
+                       {K::NameOnCard, Label("Name On Card:")},
+                       {K::MiscInformation, FixedEmpty()},
+                   },
+                   {TStep::PriceUsMarker},
+                   textDate('B')});
+
+    return all;
+}
+
+}  // namespace
+
+const TFieldRule* TServiceDefinition::RuleFor(TFieldKind kind) const
+{
+    for (const auto& [k, rule] : rules)
+        if (k == kind)
+            return &rule;
+    return nullptr;
+}
+
+const std::vector<TServiceDefinition>& ServiceRegistry()
+{
+    static const std::vector<TServiceDefinition> registry = [] {
+        std::vector<TServiceDefinition> all = buildRegistry();
+        // Indexed by code: a definition out of place is a programming error.
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (static_cast<std::size_t>(all[i].service) != i)
+                std::abort();
+        if (all.size() != static_cast<std::size_t>(kServiceCount))
+            std::abort();
+        return all;
+    }();
+    return registry;
+}
+
+const TServiceDefinition& ServiceDefinition(TService service)
+{
+    const auto& all = ServiceRegistry();
+    const int code = static_cast<int>(service);
+    if (code < 0 || code >= static_cast<int>(all.size()))
+        return all[static_cast<std::size_t>(TService::Unrecognised)];
+    return all[static_cast<std::size_t>(code)];
+}
+
+}  // namespace tv::importrules
+
+namespace tv {
+
+std::string_view WebDomainServiceName()
+{
+    return kWebAddressRegistrationService;
+}
+
+}  // namespace tv
