@@ -329,12 +329,17 @@ std::string TApplicationList::NewCustomerNumber(long start) const
 
 void TApplicationList::AssignCustomerNumbers(TSharewareApp* app)
 {
+    long next = 0;
+    assignCustomerNumbers(app, next);
+}
+
+void TApplicationList::assignCustomerNumbers(TSharewareApp* app, long& next)
+{
     const std::string remembered = m_progress ? m_progress->statusText() : std::string();
     if (m_progress) {
         m_progress->setStatusText("Assigning Customer Numbers - This can take a few seconds");
         m_progress->processEvents();
     }
-    long next = 0;
     for (TKunde* c : app->CustomerList()) {
         if (!c->text(TKunde::kCustomerNumber).empty())
             continue;
@@ -351,11 +356,20 @@ void TApplicationList::AssignCustomerNumbers(TSharewareApp* app)
 void TApplicationList::AssignMissingCustomerNumbers()
 {
     std::string status = "Assigning Customer Numbers - This can take a few seconds";
+    // Every number below `next` is taken once an application is done, so the
+    // next application may start there: the numbers are those a fresh start at
+    // 0 would find, without trying every taken one again.
+    long next = 0;
+    TDay day = TClock::today();
     for (const auto& app : m_apps) {
         status += "...";
         if (m_progress)
             m_progress->setStatusText(status);
-        AssignCustomerNumbers(app.get());
+        if (TClock::today() != day) {
+            day = TClock::today();
+            next = 0;
+        }
+        assignCustomerNumbers(app.get(), next);
     }
 }
 

@@ -157,6 +157,7 @@ public:
 
 private:
     void clearApplications();
+    void assignCustomerNumbers(TSharewareApp* app, long& next);
 
     TPaths m_paths;
     IUserInterface* m_ui;

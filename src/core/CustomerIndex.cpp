@@ -28,12 +28,22 @@ std::string TCustomerIndex::keyOf(const TKunde& c, TCustomerKey key)
     return {};
 }
 
+bool TCustomerIndex::isEmptyKey(const std::string& key) const
+{
+    // Searches never look up an empty number or address, and leaving them out
+    // keeps thousands of unnumbered customers from sharing one huge bucket.
+    return key.empty() || (m_key == TCustomerKey::Name && key.size() == 1);
+}
+
 void TCustomerIndex::build(const std::vector<TKunde*>& inOrder)
 {
     m_buckets.clear();
     m_buckets.reserve(inOrder.size());
-    for (TKunde* c : inOrder)
-        m_buckets[keyOf(*c, m_key)].push_back(c);
+    for (TKunde* c : inOrder) {
+        std::string k = keyOf(*c, m_key);
+        if (!isEmptyKey(k))
+            m_buckets[std::move(k)].push_back(c);
+    }
     m_built = true;
 }
 
@@ -47,14 +57,17 @@ void TCustomerIndex::add(TKunde* c)
 {
     if (!m_built)
         return;
-    auto& bucket = m_buckets[keyOf(*c, m_key)];
+    std::string k = keyOf(*c, m_key);
+    if (isEmptyKey(k))
+        return;
+    auto& bucket = m_buckets[std::move(k)];
     const std::uint64_t seq = m_seqOf(c);
     if (bucket.empty() || m_seqOf(bucket.back()) < seq) {
         bucket.push_back(c);
         return;
     }
     const auto at = std::lower_bound(bucket.begin(), bucket.end(), seq,
-                                     [this](const TKunde* k, std::uint64_t s) { return m_seqOf(k) < s; });
+                                     [this](const TKunde* entry, std::uint64_t s) { return m_seqOf(entry) < s; });
     bucket.insert(at, c);
 }
 
@@ -66,8 +79,9 @@ void TCustomerIndex::remove(TKunde* c)
     if (it == m_buckets.end())
         return;
     auto& bucket = it->second;
-    const auto pos = std::find(bucket.begin(), bucket.end(), c);
-    if (pos != bucket.end())
+    const auto pos = std::lower_bound(bucket.begin(), bucket.end(), m_seqOf(c),
+                                      [this](const TKunde* k, std::uint64_t s) { return m_seqOf(k) < s; });
+    if (pos != bucket.end() && *pos == c)
         bucket.erase(pos);
     if (bucket.empty())
         m_buckets.erase(it);

@@ -39,6 +39,8 @@ public:
     const std::vector<TKunde*>& find(const std::string& key) const;
 
 private:
+    bool isEmptyKey(const std::string& key) const;
+
     TCustomerKey m_key;
     SeqOf m_seqOf;
     bool m_built = false;

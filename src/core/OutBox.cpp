@@ -244,8 +244,23 @@ void TOutgoingMessage::ReadFrom(TStreamReader& in)
     m_created = in.readInt32();
 }
 
+TOutBox::TOutBox(TOutBox&& other) noexcept : m_messages(std::move(other.m_messages))
+{
+    for (auto& m : m_messages)
+        m->SetOutBox(this);
+}
+
+TOutBox& TOutBox::operator=(TOutBox&& other) noexcept
+{
+    m_messages = std::move(other.m_messages);
+    for (auto& m : m_messages)
+        m->SetOutBox(this);
+    return *this;
+}
+
 TOutgoingMessage* TOutBox::Add(std::unique_ptr<TOutgoingMessage> message)
 {
+    message->SetOutBox(this);
     m_messages.push_back(std::move(message));
     return m_messages.back().get();
 }

@@ -74,6 +74,7 @@ public:
     explicit TOutgoingMessage(TOutBox* outbox);
 
     TOutBox* OutBox() const { return m_outbox; }
+    void SetOutBox(TOutBox* outbox) { m_outbox = outbox; }
     const std::vector<std::unique_ptr<TSingleMail>>& Mails() const { return m_mails; }
     TSingleMail* Mail(std::size_t i) const { return i < m_mails.size() ? m_mails[i].get() : nullptr; }
 
@@ -121,6 +122,13 @@ private:
 class TOutBox
 {
 public:
+    TOutBox() = default;
+    TOutBox(const TOutBox&) = delete;
+    TOutBox& operator=(const TOutBox&) = delete;
+    // Moving hands the messages over and points them at their new outbox.
+    TOutBox(TOutBox&& other) noexcept;
+    TOutBox& operator=(TOutBox&& other) noexcept;
+
     const std::vector<std::unique_ptr<TOutgoingMessage>>& Messages() const { return m_messages; }
     std::size_t Count() const { return m_messages.size(); }
 
