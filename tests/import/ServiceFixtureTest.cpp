@@ -1,4 +1,5 @@
 #include "FieldRules.h"
+#include "OrderDate.h"
 #include "ImportTestSupport.h"
 #include "Recognition.h"
 
@@ -382,4 +383,19 @@ TEST(ImportServices, AFileOfManyNotificationsSplitsBackIntoTheServices)
         if (s != TService::UKShareReg)
             withoutUk.push_back(s);
     EXPECT_EQ(found, withoutUk);
+}
+
+TEST(ImportServices, EachServiceNotificationYieldsItsOrderDate)
+{
+    // Every hand-made notification was placed on 5 March 2002; services
+    // without a date of their own keep the date the caller passes in.
+    importtest::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
+    const QDateTime fallback(QDate(2001, 1, 1), QTime(0, 0));
+    for (const ServiceCase& c : serviceCases()) {
+        tv::TNotification n = importtest::notificationOf(loadNotification(c.file));
+        const bool ownDate = tv::HasOwnOrderDate(tv::ServiceName(c.service));
+        EXPECT_EQ(tv::ReadOrderDate(n, c.service, fallback, ';'),
+                  ownDate ? QDateTime(QDate(2002, 3, 5), QTime(0, 0)) : fallback)
+            << c.file;
+    }
 }
