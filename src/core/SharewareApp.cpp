@@ -47,7 +47,7 @@ void TApplicationDetails::ReadBlock(TStreamReader& in)
     d.m_DownloadSizeKB = in.readInt32();
     d.m_InstalledSizeKB = in.readInt32();
     if (d.m_PriceEuroCents.empty())
-        d.m_PriceEuroCents = "0";
+        d.m_PriceEuroCents.push_back('0');  // not = "0": GCC 12 flags that with a false -Wrestrict
     *this = std::move(d);
 }
 
