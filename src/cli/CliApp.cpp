@@ -1,0 +1,64 @@
+#include "CliApp.h"
+
+#include "CheckCommand.h"
+#include "DumpCommand.h"
+#include "InitCommand.h"
+#include "RestoreCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <ostream>
+
+namespace tv::cli {
+
+int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
+{
+    CLI::App app{"Works on Tallyvane database files (*.zov).", "tallyvane-cli"};
+    app.set_version_flag("--version", TALLYVANE_VERSION);
+    app.require_subcommand(1);
+
+    std::string db, json;
+    std::vector<std::string> appNames;
+
+    CLI::App* init = app.add_subcommand("init", "Create a new database holding empty applications; the first "
+                                                "one is current. An existing file is never replaced.");
+    init->add_option("DB", db, "the database file to create")->required();
+    init->add_option("--app", appNames, "name of an application (repeat for more)")
+        ->required()
+        ->allow_extra_args(false);
+
+    CLI::App* check = app.add_subcommand("check", "Read the database like the integrity check before a save: "
+                                                  "print \"ok\", or the reason it fails.");
+    check->add_option("DB", db, "the database file")->required();
+
+    CLI::App* dump = app.add_subcommand("dump", "Print the whole database as JSON (UTF-8).");
+    dump->add_option("DB", db, "the database file")->required();
+
+    CLI::App* restore = app.add_subcommand(
+        "restore", "Write the database a JSON file describes (the form dump prints; missing keys take the "
+                   "defaults of new records). An existing DB is replaced and kept as its backup (*.~ov).");
+    restore->add_option("JSON", json, "the JSON file, or - for standard input")->required();
+    restore->add_option("DB", db, "the database file to write")->required();
+
+    try {
+        // CLI11 takes the arguments last to first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        const int rc = app.exit(e, ctx.out, ctx.err);
+        return rc == 0 ? 0 : 2;
+    }
+
+    if (init->parsed())
+        return TInitCommand(ctx).run(db, appNames);
+    if (check->parsed())
+        return TCheckCommand(ctx).run(db);
+    if (dump->parsed())
+        return TDumpCommand(ctx).run(db);
+    if (restore->parsed())
+        return TRestoreCommand(ctx).run(json, db);
+    return 2;
+}
+
+} // namespace tv::cli

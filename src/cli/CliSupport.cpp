@@ -1,0 +1,92 @@
+#include "CliSupport.h"
+
+#include "CliUserInterface.h"
+#include "Stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace tv::cli {
+
+QString findShareDir()
+{
+    const QByteArray env = qgetenv("TALLYVANE_SHARE_DIR");
+    if (!env.isEmpty())
+        return QFile::decodeName(env);
+    const QString source = QStringLiteral(TALLYVANE_SOURCE_DATA_DIR);
+    if (QDir(source).exists())
+        return source;
+    return QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
+}
+
+QString filePath(const std::string& argument)
+{
+    return QFile::decodeName(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())));
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string quotedText(std::string_view utf8)
+{
+    return nlohmann::json(std::string(utf8)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
+                                           IUserInterface& ui)
+{
+    TApplicationList::Options o;
+    o.paths.shareDir = ctx.shareDir;
+    o.paths.dataDir = QFileInfo(filePath(dbPath)).absolutePath();
+    o.ui = &ui;
+    return std::make_unique<TApplicationList>(std::move(o));
+}
+
+void saveNormalized(TApplicationList& list, const std::string& dbPath)
+{
+    // A few values are adjusted by the readers (an empty currency reads as "$",
+    // an empty Euro price as "0", stationeries come back sorted); taking the
+    // data through write and read once settles them before the file is made.
+    std::string bytes;
+    {
+        TStreamWriter out(bytes);
+        list.WriteDatabase(out, false);
+        out.flush();
+    }
+    TStreamReader in(bytes.data(), bytes.size());
+    if (!list.ReadDatabase(in, true, false))
+        throw TCliError("the database could not be read back before saving");
+
+    std::string error;
+    if (!list.SaveToFile(filePath(dbPath), &error))
+        throw TCliError("cannot write " + dbPath + ": " + error);
+}
+
+int runGuarded(const TCliContext& ctx, const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const TFileFormatError& e) {
+        ctx.err << "tallyvane-cli: " << e.describe() << '\n';
+    } catch (const nlohmann::json::exception& e) {
+        ctx.err << "tallyvane-cli: " << e.what() << '\n';
+    } catch (const std::exception& e) {
+        ctx.err << "tallyvane-cli: " << e.what() << '\n';
+    } catch (...) {
+        ctx.err << "tallyvane-cli: unexpected error\n";
+    }
+    return 1;
+}
+
+} // namespace tv::cli
