@@ -399,3 +399,30 @@ TEST(ImportServices, EachServiceNotificationYieldsItsOrderDate)
             << c.file;
     }
 }
+
+TEST(ImportServices, CutOffNotificationsNeverBreakTheReaders)
+{
+    // Mails arrive truncated; every reader must cope with a notification cut
+    // anywhere (labels without values, markers without their end).
+    importtest::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
+    for (const ServiceCase& c : serviceCases()) {
+        const std::string text = loadNotification(c.file);
+        for (std::size_t cut = 0; cut <= text.size(); cut += 3) {
+            tv::TNotification n = importtest::notificationOf(text.substr(0, cut));
+            for (int kind = 0; kind < tv::kFieldKindCount; ++kind) {
+                std::string value = "stale";
+                const bool found = tv::ExtractField(importtest::smallCountryTable(), n, c.service,
+                                                    static_cast<TFieldKind>(kind), ';', value);
+                // BernardDG's ZIP is the one field reported missing with its value kept.
+                const bool keepsValue =
+                    c.service == TService::BernardDG && static_cast<TFieldKind>(kind) == TFieldKind::ZipCode;
+                if (!found && !keepsValue) {
+                    ASSERT_EQ(value, "") << c.file << " cut at " << cut << " kind " << kind;
+                }
+                ASSERT_NE(value, "stale");
+            }
+            const QDateTime date = tv::ReadOrderDate(n, c.service, QDateTime(QDate(2001, 1, 1), QTime(0, 0)), ';');
+            ASSERT_TRUE(date.isValid()) << c.file << " cut at " << cut;
+        }
+    }
+}
