@@ -6,7 +6,7 @@
 #include "Money.h"
 #include "SharewareApp.h"
 
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 
@@ -28,11 +28,11 @@ struct TNormalising
     TFieldKind kind;
     const TNotification& notification;
     const std::string& text;
-    std::optional<std::size_t> labelLine;  // where a label search found the value
+    std::optional<std::size_t> labelLine; // where a label search found the value
     const std::vector<std::string>& countryCodes;
     std::string value;
     bool found = true;
-    bool done = false;  // a step has settled the field
+    bool done = false; // a step has settled the field
 
     bool is(TFieldKind k) const { return kind == k; }
     bool uses(TStep s) const { return service.Uses(s); }
@@ -41,13 +41,15 @@ struct TNormalising
 // A converted amount in its shortest general form. Seven significant digits
 // are what the single-precision amount carries, so 9.95 * 1.64 reads "16.318"
 // rather than "16.3179996871948".
+// Written without the C locale's help, so a decimal comma never creeps in.
 std::string shortestNumber(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7g", v);
-    if (std::string_view(buf).find('e') != std::string_view::npos)
-        std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    if (r.ec != std::errc() ||
+        std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)).find('e') != std::string_view::npos)
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
 }
 
 // The amount that starts three characters after the start of `mark`, converted at `rate`.
@@ -206,7 +208,8 @@ void countryLastTwo(TNormalising& n)
 
 bool splitsName(const TNormalising& n, std::string_view ownLabel)
 {
-    return n.uses(TStep::SplitName) || (n.uses(TStep::SplitNameUnlessLabelled) && !Contains(n.text, ownLabel));
+    return n.uses(TStep::SplitName) ||
+           (n.uses(TStep::SplitNameUnlessLabelled) && !Contains(n.text, ownLabel));
 }
 
 void firstNameFirstWord(TNormalising& n)
@@ -247,7 +250,8 @@ void price(TNormalising& n)
     else if (n.uses(TStep::PriceGbp) && Contains(v, "GBP"))
         v = kCurrencyDollar + convertedFrom(v, markAt("GBP"), 1.64);
     else if (n.uses(TStep::PriceFrf) && Contains(v, "FRF"))
-        v = kCurrencyEuro + shortestNumber(static_cast<double>(ParseDecimal(Trim(RemoveFirst(v, "FRF")), 2)) * 0.15);
+        v = kCurrencyEuro +
+            shortestNumber(static_cast<double>(ParseDecimal(Trim(RemoveFirst(v, "FRF")), 2)) * 0.15);
     else if (!v.empty()) {
         const std::size_t dollar = v.find('$');
         v = kCurrencyDollar + (dollar == std::string::npos ? v : v.substr(dollar + 1));
@@ -306,38 +310,38 @@ using TStepFn = void (*)(TNormalising&);
 // The normalisation order matters (e.g. the price is read after markup removal,
 // country codes are resolved after the service's own cuts).
 constexpr TStepFn kPipeline[] = {
-    removeMarkup,        // 1
-    locationState,       // 2
-    locationCity,        // 3
-    locationZip,         // 4
-    locationCountry,     // 5
-    quantityBeforeAt,    // 6
-    clearCityStateZip,   // 7
-    cityBeforeComma,     // 8
-    cleanEmail,          // 9
-    zipAfterLastSpace,   // 10
-    quantityBeforePoint, // 11
-    stateSecondWord,     // 12
-    zipFirstWordAlwaysMissing,  // 13
-    cityAfterFirstWord,  // 14
-    appendNextLine,      // 15
-    countryLastTwo,      // 16
-    firstNameFirstWord,  // 17
-    lastNameLastWord,    // 18
-    price,               // 19
-    countryFromCode,     // 20
-    countryByName,       // 21
-    commonCountryNames,  // 22
-    nameCapitals,        // 23
+    removeMarkup,              // 1
+    locationState,             // 2
+    locationCity,              // 3
+    locationZip,               // 4
+    locationCountry,           // 5
+    quantityBeforeAt,          // 6
+    clearCityStateZip,         // 7
+    cityBeforeComma,           // 8
+    cleanEmail,                // 9
+    zipAfterLastSpace,         // 10
+    quantityBeforePoint,       // 11
+    stateSecondWord,           // 12
+    zipFirstWordAlwaysMissing, // 13
+    cityAfterFirstWord,        // 14
+    appendNextLine,            // 15
+    countryLastTwo,            // 16
+    firstNameFirstWord,        // 17
+    lastNameLastWord,          // 18
+    price,                     // 19
+    countryFromCode,           // 20
+    countryByName,             // 21
+    commonCountryNames,        // 22
+    nameCapitals,              // 23
 };
 
 bool readDelimited(const TNotification& notification, TFieldKind kind, char separator, std::string& value)
 {
     static constexpr std::pair<TFieldKind, std::size_t> kColumns[] = {
-        {K::FirstName, 0}, {K::LastName, 1}, {K::Company, 2},           {K::EMail, 3},
-        {K::Address1, 4},  {K::City, 5},     {K::ZipCode, 6},           {K::State, 7},
-        {K::Country, 8},   {K::Phone, 9},    {K::OrderDate, 10},        {K::RegistrationCode, 11},
-        {K::Quantity, 12}, {K::Comments, 13}, {K::Price, 14},           {K::ApplicationName, 15},
+        {K::FirstName, 0}, {K::LastName, 1},  {K::Company, 2},    {K::EMail, 3},
+        {K::Address1, 4},  {K::City, 5},      {K::ZipCode, 6},    {K::State, 7},
+        {K::Country, 8},   {K::Phone, 9},     {K::OrderDate, 10}, {K::RegistrationCode, 11},
+        {K::Quantity, 12}, {K::Comments, 13}, {K::Price, 14},     {K::ApplicationName, 15},
     };
     if (notification.lines.empty())
         return true;
@@ -370,8 +374,9 @@ std::optional<std::size_t> findLabelLine(const TNotification& notification, cons
     return std::nullopt;
 }
 
-bool readByRule(const TServiceDefinition& def, const TFieldRule& rule, const std::vector<std::string>& countryCodes,
-                const TNotification& notification, TFieldKind kind, std::string& value)
+bool readByRule(const TServiceDefinition& def, const TFieldRule& rule,
+                const std::vector<std::string>& countryCodes, const TNotification& notification,
+                TFieldKind kind, std::string& value)
 {
     const std::string text = notification.Text();
     std::optional<std::string> preset;
@@ -414,9 +419,10 @@ bool readByRule(const TServiceDefinition& def, const TFieldRule& rule, const std
     return n.found;
 }
 
-}  // namespace
+} // namespace
 
-bool CountryNameForExactCode(const std::vector<std::string>& countryCodes, std::string_view code, std::string& name)
+bool CountryNameForExactCode(const std::vector<std::string>& countryCodes, std::string_view code,
+                             std::string& name)
 {
     if (code.size() != 2)
         return false;
@@ -461,4 +467,4 @@ bool ExtractField(const TSharewareApp& application, TNotification& notification,
     return ExtractField(application.CountryCodes(), notification, service, kind, separator, value);
 }
 
-}  // namespace tv
+} // namespace tv

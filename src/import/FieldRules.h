@@ -21,8 +21,9 @@ bool ExtractField(const std::vector<std::string>& countryCodes, TNotification& n
 bool ExtractField(const TSharewareApp& application, TNotification& notification, TService service,
                   TFieldKind kind, char separator, std::string& value);
 
-// The country name for a two-letter value: the first table line whose code, upper-cased, equals it; nothing when none.
+// The country name for a two-letter value: the first table line whose code, upper-cased, equals it; nothing
+// when none.
 bool CountryNameForExactCode(const std::vector<std::string>& countryCodes, std::string_view code,
                              std::string& name);
 
-}  // namespace tv
+} // namespace tv

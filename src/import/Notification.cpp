@@ -15,7 +15,7 @@ namespace {
 enum class TMarkerCondition
 {
     None,
-    FollowingHasAddr1,     // only GetSoftware's "ORDERID:" with an address below
+    FollowingHasAddr1, // only GetSoftware's "ORDERID:" with an address below
     LineHasCongratulations,
 };
 
@@ -92,8 +92,7 @@ bool isStart(std::string_view line, bool followingHasAddr1)
 
 // Lines are gathered bottom-up and reversed once at the end, so a
 // notification of n lines costs O(n) rather than O(n^2) front insertions.
-template <typename Source>
-bool splitLast(Source& source, TNotification& out, const TKeepGoing& keepGoing)
+template <typename Source> bool splitLast(Source& source, TNotification& out, const TKeepGoing& keepGoing)
 {
     out.lines.clear();
     std::vector<std::string> reversed;
@@ -141,7 +140,7 @@ struct TListSource
     }
 };
 
-}  // namespace
+} // namespace
 
 std::string TNotification::Text() const
 {
@@ -209,4 +208,4 @@ bool SplitLastNotification(std::vector<std::string>& lines, TNotification& out, 
     return splitLast(s, out, keepGoing);
 }
 
-}  // namespace tv
+} // namespace tv

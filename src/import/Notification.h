@@ -39,21 +39,24 @@ private:
     void findBack();
 
     std::string m_text;
-    std::size_t m_end = 0;        // end of the untaken region
-    std::size_t m_lineStart = 0;  // start of its last line
+    std::size_t m_end = 0;       // end of the untaken region
+    std::size_t m_lineStart = 0; // start of its last line
     bool m_hasLines = false;
 };
 
-// True when `line` begins a notification; `followingText` is the text of the lines below it in the same notification.
+// True when `line` begins a notification; `followingText` is the text of the lines below it in the same
+// notification.
 bool IsNotificationStart(std::string_view line, std::string_view followingText);
 
 // Called every 500 moved lines while splitting; returning false cancels.
 using TKeepGoing = std::function<bool()>;
 
-// Moves the last notification of `source` into `out`; false when cancelled (then `out` holds the lines moved so far).
+// Moves the last notification of `source` into `out`; false when cancelled (then `out` holds the lines moved
+// so far).
 bool SplitLastNotification(TNotificationSource& source, TNotification& out, const TKeepGoing& keepGoing = {});
 
 // The same for a list of lines, consumed from its end.
-bool SplitLastNotification(std::vector<std::string>& lines, TNotification& out, const TKeepGoing& keepGoing = {});
+bool SplitLastNotification(std::vector<std::string>& lines, TNotification& out,
+                           const TKeepGoing& keepGoing = {});
 
-}  // namespace tv
+} // namespace tv

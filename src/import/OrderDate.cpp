@@ -33,7 +33,7 @@ std::optional<long long> readInt(std::string_view text)
 std::optional<int> monthFromName(std::string_view name)
 {
     static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::string trimmed = Trim(name);
     for (std::size_t i = 0; i < kMonths.size(); ++i)
         if (trimmed == kMonths[i])
@@ -131,7 +131,7 @@ TOptDate readFreeMonth(const TNotification& n, const TDateReaderSpec& spec)
     const std::string& line = n.lines[*i];
     const std::string t = Trim(line.substr(line.find(spec.label) + spec.label.size()));
     static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::optional<long long> month;
     for (std::size_t m = 0; m < kMonths.size(); ++m)
         if (Contains(t, kMonths[m]))
@@ -255,21 +255,31 @@ TOptDate readColumn(const TNotification& n, char separator)
 TOptDate runReader(TNotification& n, const TDateReaderSpec& spec, char separator)
 {
     switch (spec.kind) {
-    case TDateReaderKind::None: return std::nullopt;
-    case TDateReaderKind::TextDate: return readTextDate(n, spec);
-    case TDateReaderKind::FreeMonth: return readFreeMonth(n, spec);
-    case TDateReaderKind::FixedPosition: return readFixedPosition(n, spec);
-    case TDateReaderKind::Slash: return readSlash(n, spec);
-    case TDateReaderKind::Dotted: return readDotted(n, spec);
-    case TDateReaderKind::Dash: return readDash(n, spec);
-    case TDateReaderKind::TimeStamp: return readTimeStamp(n, spec);
-    case TDateReaderKind::PurchaseLine: return readPurchaseLine(n);
-    case TDateReaderKind::Column: return readColumn(n, separator);
+    case TDateReaderKind::None:
+        return std::nullopt;
+    case TDateReaderKind::TextDate:
+        return readTextDate(n, spec);
+    case TDateReaderKind::FreeMonth:
+        return readFreeMonth(n, spec);
+    case TDateReaderKind::FixedPosition:
+        return readFixedPosition(n, spec);
+    case TDateReaderKind::Slash:
+        return readSlash(n, spec);
+    case TDateReaderKind::Dotted:
+        return readDotted(n, spec);
+    case TDateReaderKind::Dash:
+        return readDash(n, spec);
+    case TDateReaderKind::TimeStamp:
+        return readTimeStamp(n, spec);
+    case TDateReaderKind::PurchaseLine:
+        return readPurchaseLine(n);
+    case TDateReaderKind::Column:
+        return readColumn(n, separator);
     }
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 long long CorrectTwoDigitYear(long long year)
 {
@@ -280,7 +290,8 @@ long long CorrectTwoDigitYear(long long year)
     return year;
 }
 
-QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback, char separator)
+QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback,
+                        char separator)
 {
     const TDateReaderSpec& spec = importrules::ServiceDefinition(service).dateReader;
     if (spec.kind == TDateReaderKind::None)
@@ -291,4 +302,4 @@ QDateTime ReadOrderDate(TNotification& notification, TService service, const QDa
     return spec.failsToToday ? QDateTime(now.date(), QTime(0, 0)) : now;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -12,9 +12,11 @@ namespace tv {
 // date gives today (midnight) or the current date and time, as the service's
 // reader prescribes. Some readers store the shortened date line back into the
 // notification. `separator` is the delimited form's column separator.
-QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback, char separator);
+QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback,
+                        char separator);
 
-// A year as two-digit notification years are meant: 0-69 -> 2000-2069, 70-99 -> 1970-1999; four-digit years stay.
+// A year as two-digit notification years are meant: 0-69 -> 2000-2069, 70-99 -> 1970-1999; four-digit years
+// stay.
 long long CorrectTwoDigitYear(long long year);
 
-}  // namespace tv
+} // namespace tv

@@ -11,8 +11,8 @@ namespace {
 
 struct TSignature
 {
-    std::vector<std::string> anyOf;  // the line holds one of these
-    std::string alsoRequired;        // and, when set, this too
+    std::vector<std::string> anyOf; // the line holds one of these
+    std::string alsoRequired;       // and, when set, this too
     TService service;
 };
 
@@ -61,7 +61,7 @@ const std::vector<TSignature>& signatures()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 TService RecognizeServiceByFirstLine(std::string_view firstLine)
 {
@@ -82,4 +82,4 @@ TService RecognizeService(const TNotification& notification)
     return RecognizeServiceByFirstLine(notification.lines.front());
 }
 
-}  // namespace tv
+} // namespace tv

@@ -13,4 +13,4 @@ TService RecognizeService(const TNotification& notification);
 // The same test on a first line.
 TService RecognizeServiceByFirstLine(std::string_view firstLine);
 
-}  // namespace tv
+} // namespace tv

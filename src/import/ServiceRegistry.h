@@ -20,25 +20,25 @@ using TSpecialFn = std::string (*)(const TNotification& notification, const std:
 
 enum class TRuleKind
 {
-    Label,          // search the labels; normalise what follows
-    Fixed,          // this value, found
-    AlwaysMissing,  // not found
-    Direct,         // special computation, final and found
-    Preset,         // special computation, then normalised
+    Label,         // search the labels; normalise what follows
+    Fixed,         // this value, found
+    AlwaysMissing, // not found
+    Direct,        // special computation, final and found
+    Preset,        // special computation, then normalised
 };
 
 struct TFieldRule
 {
     TRuleKind kind = TRuleKind::Fixed;
-    std::string a;  // primary label
-    std::string b;  // alternative label, for lines without `a`
-    std::string c;  // lines holding this are passed over
+    std::string a; // primary label
+    std::string b; // alternative label, for lines without `a`
+    std::string c; // lines holding this are passed over
     // When the text holds `probe`, `probeLabel` replaces `a` (GetSoftware's empty home phone).
     std::string probe;
     std::string probeLabel;
     // A label that the text may lack altogether; then the field is empty but found.
     bool emptyWhenAbsent = false;
-    std::string value;  // Fixed
+    std::string value; // Fixed
     TSpecialFn special = nullptr;
 };
 
@@ -107,14 +107,14 @@ inline TFieldRule Preset(TSpecialFn fn)
 // the normalisation pipeline, not by the order listed here.
 enum class TStep
 {
-    LocationLine,            // RegNet: city, state, ZIP and country out of one line
-    QuantityBeforeAt,        // "3 @ 19.95" -> "3"
-    ClearCityStateZip,       // Netsales has no separate fields for these
+    LocationLine,      // RegNet: city, state, ZIP and country out of one line
+    QuantityBeforeAt,  // "3 @ 19.95" -> "3"
+    ClearCityStateZip, // Netsales has no separate fields for these
     CityBeforeComma,
     ZipAfterLastSpace,
     QuantityBeforePoint,
     StateSecondWord,
-    ZipFirstWordAlwaysMissing,  // BernardDG's "Zip+City" line
+    ZipFirstWordAlwaysMissing, // BernardDG's "Zip+City" line
     CityAfterFirstWord,
     AppendNextLine,          // Address1 and Country continue on the next line
     CountryLastTwo,          // country is the code at the end of the value
@@ -125,7 +125,7 @@ enum class TStep
     PriceUsMarker,
     PriceGbp,
     PriceFrf,
-    CountryByName,           // find a country name inside free text
+    CountryByName, // find a country name inside free text
 };
 
 enum class TDateReaderKind
@@ -145,32 +145,32 @@ enum class TDateReaderKind
 enum class TSlashYear
 {
     Whole,
-    TwoChars,    // a time follows the two-digit year
-    UpToSpace,   // a time follows after a space
+    TwoChars,  // a time follows the two-digit year
+    UpToSpace, // a time follows after a space
 };
 
 struct TDateReaderSpec
 {
     TDateReaderKind kind = TDateReaderKind::None;
     std::string label;
-    char layout = 0;        // TextDate: 'A' to 'E'
-    bool dayFirst = false;  // FixedPosition: day before month
+    char layout = 0;       // TextDate: 'A' to 'E'
+    bool dayFirst = false; // FixedPosition: day before month
     TSlashYear slashYear = TSlashYear::Whole;
-    bool failsToToday = false;  // else a failing reader gives the current date and time
+    bool failsToToday = false; // else a failing reader gives the current date and time
 };
 
 struct TServiceDefinition
 {
     TService service = TService::Unrecognised;
-    std::string displayName;
+    std::string displayName{};
     bool ownOrderDate = false;
     // Without rules every field is reported missing.
     bool hasRules = true;
     // Runs on the notification before any field is read.
     void (*prepare)(TNotification&) = nullptr;
-    std::vector<std::pair<TFieldKind, TFieldRule>> rules;
-    std::set<TStep> steps;
-    TDateReaderSpec dateReader;
+    std::vector<std::pair<TFieldKind, TFieldRule>> rules{};
+    std::set<TStep> steps{};
+    TDateReaderSpec dateReader{};
 
     const TFieldRule* RuleFor(TFieldKind kind) const;
     bool Uses(TStep step) const { return steps.count(step) != 0; }
@@ -182,4 +182,4 @@ const TServiceDefinition& ServiceDefinition(TService service);
 // Every service, indexed by code.
 const std::vector<TServiceDefinition>& ServiceRegistry();
 
-}  // namespace tv::importrules
+} // namespace tv::importrules

@@ -2,9 +2,16 @@
 
 #include "ServiceRegistry.h"
 
+#include "ReferenceLists.h"
+
 #include <array>
 
 namespace tv {
+
+std::string_view WebDomainServiceName()
+{
+    return kWebAddressRegistrationService;
+}
 
 std::string ServiceName(int code)
 {
@@ -21,9 +28,15 @@ std::string ServiceName(TService service)
 std::string FieldKindName(int kind)
 {
     static const std::array<const char*, 18> names = {
-        "First Name", "Last Name", "Phone",    "EMail",       "Fax",                "Address1",
-        "Address2",   "City",      "State",    "Country",     "Zip Code",           "Price",
-        "Quantity",   "Customer's Company", "Orderdate", "Registration Code", "Comments", "Application Name",
+        "First Name", "Last Name",
+        "Phone",      "EMail",
+        "Fax",        "Address1",
+        "Address2",   "City",
+        "State",      "Country",
+        "Zip Code",   "Price",
+        "Quantity",   "Customer's Company",
+        "Orderdate",  "Registration Code",
+        "Comments",   "Application Name",
     };
     if (kind < 0 || kind >= static_cast<int>(names.size()))
         return {};
@@ -43,4 +56,4 @@ bool HasOwnOrderDate(std::string_view displayName)
     return false;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -65,7 +65,7 @@ enum class TFieldKind : int
     RegistrationCode = 15,
     Comments = 16,
     ApplicationName = 17,
-    MiscInformation = 18,  // custom data for the key generator
+    MiscInformation = 18, // custom data for the key generator
     OrderId = 19,
     CardNumber = 20,
     NameOnCard = 21,
@@ -88,4 +88,4 @@ std::string FieldKindName(int kind);
 // True when the service with this stored display name states its own order date.
 bool HasOwnOrderDate(std::string_view displayName);
 
-}  // namespace tv
+} // namespace tv

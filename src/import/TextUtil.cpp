@@ -21,7 +21,7 @@ std::size_t clipPos(std::string_view text, long long pos1)
         return 0;
     return std::min<std::size_t>(static_cast<std::size_t>(pos1 - 1), text.size());
 }
-}  // namespace
+} // namespace
 
 std::string Trim(std::string_view text)
 {
@@ -42,11 +42,16 @@ char UpperChar(char c)
     if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
         return static_cast<char>(u - 32);
     switch (u) {
-    case 0x9A: return static_cast<char>(0x8A);  // š
-    case 0x9C: return static_cast<char>(0x8C);  // œ
-    case 0x9E: return static_cast<char>(0x8E);  // ž
-    case 0xFF: return static_cast<char>(0x9F);  // ÿ
-    default: return c;
+    case 0x9A:
+        return static_cast<char>(0x8A); // š
+    case 0x9C:
+        return static_cast<char>(0x8C); // œ
+    case 0x9E:
+        return static_cast<char>(0x8E); // ž
+    case 0xFF:
+        return static_cast<char>(0x9F); // ÿ
+    default:
+        return c;
     }
 }
 
@@ -58,11 +63,16 @@ char LowerChar(char c)
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7)
         return static_cast<char>(u + 32);
     switch (u) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return c;
+    case 0x8A:
+        return static_cast<char>(0x9A);
+    case 0x8C:
+        return static_cast<char>(0x9C);
+    case 0x8E:
+        return static_cast<char>(0x9E);
+    case 0x9F:
+        return static_cast<char>(0xFF);
+    default:
+        return c;
     }
 }
 
@@ -87,8 +97,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
     if (needle.size() > text.size())
         return std::string_view::npos;
     const auto eq = [](char a, char b) { return UpperChar(a) == UpperChar(b); };
-    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-                                needle.begin(), needle.end(), eq);
+    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                                text.end(), needle.begin(), needle.end(), eq);
     if (it == text.end() && !needle.empty())
         return std::string_view::npos;
     return static_cast<std::size_t>(it - text.begin());
@@ -126,7 +136,8 @@ std::string WordAt(std::string_view text, long long pos1)
 
 bool IsAllDigits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string DigitsAt(std::string_view text, long long pos1)
@@ -256,4 +267,4 @@ std::string JoinLines(const std::vector<std::string>& lines)
     return out;
 }
 
-}  // namespace tv::importtext
+} // namespace tv::importtext

@@ -38,7 +38,8 @@ bool IsAllDigits(std::string_view text);
 // The digits of the trimmed text from 1-based `pos1` on, up to the first non-digit.
 std::string DigitsAt(std::string_view text, long long pos1);
 
-// The text between the first `startMarker` and the next `endMarker` (both ignoring case); empty if either is missing.
+// The text between the first `startMarker` and the next `endMarker` (both ignoring case); empty if either is
+// missing.
 std::string Between(std::string_view text, std::string_view startMarker, std::string_view endMarker);
 
 // The word that holds the first "@" (leading words before it dropped); empty without "@".
@@ -68,4 +69,4 @@ std::vector<std::string> SplitColumns(std::string_view text, char separator);
 // Each line followed by CR LF, as a notification's text is built.
 std::string JoinLines(const std::vector<std::string>& lines);
 
-}  // namespace tv::importtext
+} // namespace tv::importtext

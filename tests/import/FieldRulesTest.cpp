@@ -45,14 +45,15 @@ void runCases(const std::vector<Case>& cases)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImportFieldRules, LabelSearch)
 {
     runCases({
         {"label missing from the text", S::SWReg, "First: Ann\r\n", K::LastName, "", false},
         {"label only on excluded lines", S::RegisterNow, "SubTotal: $5.00\r\n", K::Price, "", false},
-        {"excluded line passed over", S::RegisterNow, "SubTotal: $5.00\r\nTotal: $6.00\r\n", K::Price, "$6.00"},
+        {"excluded line passed over", S::RegisterNow, "SubTotal: $5.00\r\nTotal: $6.00\r\n", K::Price,
+         "$6.00"},
         {"first line with either label decides", S::PSL, "DayPh: 111\r\nPhone: 222\r\n", K::Phone, "111"},
         {"primary label wins on a line with both", S::PSL, "DayPh: 1 Phone: 2\r\n", K::Phone, "2"},
         {"value after the first occurrence", S::SWReg, "Keycode: A Keycode: B\r\n", K::RegistrationCode,
@@ -63,14 +64,14 @@ TEST(ImportFieldRules, LabelSearch)
         {"fixed value", S::PSL, "", K::Quantity, "1"},
         {"fixed empty", S::PSL, "Comments: x\r\n", K::Comments, ""},
         {"always missing", S::Kagi, "Price: $5\r\n", K::Price, "", false},
-        {"label absent but the service may lack it", S::ShareItEnglish, "City                = X\r\n", K::ZipCode,
-         ""},
+        {"label absent but the service may lack it", S::ShareItEnglish, "City                = X\r\n",
+         K::ZipCode, ""},
         {"unrecognised reads nothing", S::Unrecognised, "Name: Ann\r\n", K::FirstName, "", false},
         {"unrecognised kind without rule too", S::Unrecognised, "", K::Fax, "", false},
         {"Ziegler has no rules", S::Ziegler, "Name: Ann\r\n", K::Quantity, "", false},
         {"code outside the table", static_cast<TService>(40), "Name: Ann\r\n", K::FirstName, "", false},
-        {"home phone used when it has a value", S::GetSoftware, "HOME_PHONE: 1\r\nWORK_PHONE: 2\r\n", K::Phone,
-         "1"},
+        {"home phone used when it has a value", S::GetSoftware, "HOME_PHONE: 1\r\nWORK_PHONE: 2\r\n",
+         K::Phone, "1"},
         {"work phone when the home phone line is empty", S::GetSoftware, "HOME_PHONE:\r\nWORK_PHONE: 2\r\n",
          K::Phone, "2"},
         {"a continuation line is needed", S::Netsales, "Name: A B\r\nAddress: 1 Main St\r\n", K::Address1, "",
@@ -82,8 +83,8 @@ TEST(ImportFieldRules, MarkupEmailAndNameNormalisation)
 {
     runCases({
         {"markup removed in any case", S::RegisterNow, "First Name: <br>Ann<P>\r\n", K::FirstName, "Ann"},
-        {"TAB and high byte in an address", S::RegisterNow, "Email Address: \tann@example.com\xA0\r\n", K::EMail,
-         "ann@example.com"},
+        {"TAB and high byte in an address", S::RegisterNow, "Email Address: \tann@example.com\xA0\r\n",
+         K::EMail, "ann@example.com"},
         {"control inside an address", S::RegisterNow, "Email Address: ann\x01x@example.com\r\n", K::EMail,
          "ann x@example.com"},
         {"all capitals", S::RegisterNow, "First Name: JOHN\r\n", K::FirstName, "John"},
@@ -113,17 +114,19 @@ TEST(ImportFieldRules, AddressNormalisation)
         {"RegNet country is the last word", S::RegNet, regNet, K::Country, "United States"},
         {"RegNet city needs a comma", S::RegNet, "Customer Location: Springfield IL\r\n", K::City, ""},
         {"RegNet country of one word", S::RegNet, "Customer Location: Austria\r\n", K::Country, "Austria"},
-        {"DigiBuy city before the comma", S::DigiBuy, "City: Springfield, IL 62701\r\n", K::City, "Springfield"},
+        {"DigiBuy city before the comma", S::DigiBuy, "City: Springfield, IL 62701\r\n", K::City,
+         "Springfield"},
         {"DigiBuy city without a comma", S::DigiBuy, "City: Springfield\r\n", K::City, "Springfield"},
-        {"DigiBuy ZIP after the last space", S::DigiBuy, "City: Springfield, IL 62701\r\n", K::ZipCode, "62701"},
+        {"DigiBuy ZIP after the last space", S::DigiBuy, "City: Springfield, IL 62701\r\n", K::ZipCode,
+         "62701"},
         {"DigiBuy ZIP alone", S::DigiBuy, "City: 62701\r\n", K::ZipCode, "62701"},
         {"DigiBuy state is the second word", S::DigiBuy, "State: Illinois IL USA\r\n", K::State, "IL"},
         {"DigiBuy state of one word", S::DigiBuy, "State: IL\r\n", K::State, "IL"},
         {"BernardDG ZIP not all digits", S::BernardDG, bernard, K::ZipCode, "", false},
         {"BernardDG city is the rest of the line", S::BernardDG, bernard, K::City, "Berlin"},
         {"BernardDG city without ZIP", S::BernardDG, "Zip+City   : Berlin\r\n", K::City, ""},
-        {"Netsales country from the next line", S::Netsales, "Address: 1 Rue X\r\n75002 Paris FR\r\n", K::Country,
-         "France"},
+        {"Netsales country from the next line", S::Netsales, "Address: 1 Rue X\r\n75002 Paris FR\r\n",
+         K::Country, "France"},
         {"Netsales country code unknown", S::Netsales, "Address: 1 Rue X\r\nParis XY\r\n", K::Country, "XY"},
         {"Celexis quantity before @", S::Celexis, "Qty: 3 @ $9.95\r\n", K::Quantity, "3"},
         {"Celexis quantity without @", S::Celexis, "Qty: 3\r\n", K::Quantity, "3"},
@@ -145,13 +148,13 @@ TEST(ImportFieldRules, CountryNormalisation)
         {"USA inside a longer text stays", S::SWReg, "Country: USA East\r\n", K::Country, "USA East"},
         {"any kind: a state of US", S::SWReg, "State/Province: US\r\n", K::State, "United States"},
         {"PayPal country found by name", S::PayPal,
-         "Shipping Address: \r\nA B\r\n1 Hauptstr\r\nBerlin\r\nGERMANY\r\nThank you for using PayPal", K::Country,
-         "Germany"},
+         "Shipping Address: \r\nA B\r\n1 Hauptstr\r\nBerlin\r\nGERMANY\r\nThank you for using PayPal",
+         K::Country, "Germany"},
         {"PayPal USA in the address", S::PayPal,
          "Shipping Address: \r\nA B\r\nNew York, NY USA\r\nThank you for using PayPal", K::Country,
          "United States"},
-        {"PayPal no known country", S::PayPal, "Shipping Address: \r\nA B\r\nAtlantis\r\nThank you for using PayPal",
-         K::Country, "A B  Atlantis"},
+        {"PayPal no known country", S::PayPal,
+         "Shipping Address: \r\nA B\r\nAtlantis\r\nThank you for using PayPal", K::Country, "A B  Atlantis"},
         {"Qwerks country code at the end of the address", S::Qwerks,
          "Address:\r\n1 Ring Rd\r\nGraz AT\r\nPhone: 1\r\n", K::Country, "Austria"},
     });
@@ -194,14 +197,15 @@ TEST(ImportFieldRules, PriceNormalisation)
 
 TEST(ImportFieldRules, DelimitedLinesAreReadByColumns)
 {
-    const std::string line = " JOHN ;Smith;Acme;john@example.com;1 Main St;Springfield;62701;IL;USA;555;03052002;"
-                             "KEY;2;note;19.95;PocketTally";
+    const std::string line =
+        " JOHN ;Smith;Acme;john@example.com;1 Main St;Springfield;62701;IL;USA;555;03052002;"
+        "KEY;2;note;19.95;PocketTally";
     struct Col
     {
         tv::TFieldKind kind;
         const char* value;
     } cols[] = {
-        {K::FirstName, "JOHN"},  // trimmed, but not normalised
+        {K::FirstName, "JOHN"}, // trimmed, but not normalised
         {K::LastName, "Smith"},
         {K::Company, "Acme"},
         {K::EMail, "john@example.com"},

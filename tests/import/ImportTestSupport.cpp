@@ -45,4 +45,4 @@ const std::vector<std::string>& shippedCountryTable()
     return table;
 }
 
-}  // namespace importtest
+} // namespace importtest

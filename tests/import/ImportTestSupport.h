@@ -33,4 +33,4 @@ public:
     FixedClock& operator=(const FixedClock&) = delete;
 };
 
-}  // namespace importtest
+} // namespace importtest

@@ -1,5 +1,5 @@
-#include "ImportTestSupport.h"
 #include "OrderDate.h"
+#include "ImportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImportOrderDate, TextDateLayouts)
 {
@@ -95,8 +95,8 @@ TEST(ImportOrderDate, NumericReaders)
          QDateTime(QDate(2, 3, 5), QTime(0, 0))},
         {"Yaskifo day-month-year", S::Yaskifo, "DATE (DD/MM/YYYY) : 05/03/2002\r\n", day(2002, 3, 5)},
         {"Yaskifo: month 13", S::Yaskifo, "DATE (DD/MM/YYYY) : 05/13/2002\r\n", kNow},
-        {"Shopthings", S::Shopthings, "We have an order for you! Transaction date (mm-dd-yyyy): 03-05-2002\r\n",
-         day(2002, 3, 5)},
+        {"Shopthings", S::Shopthings,
+         "We have an order for you! Transaction date (mm-dd-yyyy): 03-05-2002\r\n", day(2002, 3, 5)},
         {"NorthStar slashes", S::NorthStar, "DATE: 03/05/2002\r\n", day(2002, 3, 5)},
         {"RegNet short numbers", S::RegNet, "Order Date: 3/5/02\r\n", day(2002, 3, 5)},
         {"year 69 is 2069", S::RegNet, "Order Date: 3/5/69\r\n", day(2069, 3, 5)},
@@ -111,7 +111,8 @@ TEST(ImportOrderDate, NumericReaders)
         {"PocketGear year up to the space", S::PocketGear, "Date\t\t\t\t\t03/05/2002 10:11 AM\r\n",
          day(2002, 3, 5)},
         {"PocketGear without a space after the year", S::PocketGear, "Date\t\t\t\t\t03/05/2002\r\n", kNow},
-        {"BernardDG points before 'at'", S::BernardDG, "Date       : 05.03.2002 at 10:11\r\n", day(2002, 3, 5)},
+        {"BernardDG points before 'at'", S::BernardDG, "Date       : 05.03.2002 at 10:11\r\n",
+         day(2002, 3, 5)},
         {"BernardDG short year", S::BernardDG, "Date       : 5.3.02 at 10:11\r\n", day(2002, 3, 5)},
         {"BernardDG without 'at'", S::BernardDG, "Date       : 05.03.2002\r\n", kNow},
         {"Kagi dashes", S::Kagi, "Date: 2002-03-05\r\n", day(2002, 3, 5)},

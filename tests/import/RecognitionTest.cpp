@@ -1,5 +1,5 @@
-#include "ImportTestSupport.h"
 #include "Recognition.h"
+#include "ImportTestSupport.h"
 
 #include "ReferenceLists.h"
 
@@ -52,7 +52,7 @@ TEST(ImportRecognition, FirstLineOfEachService)
         {"This email confirms that you have received a Payment", TService::PayPal},
         {"*** Custom Transaction Identification ***", TService::CustomSystem},
         {"Dear author,", TService::Unrecognised},
-        {"maker of PocketTally", TService::Unrecognised},  // without "Congratulations"
+        {"maker of PocketTally", TService::Unrecognised}, // without "Congratulations"
         {"", TService::Unrecognised},
     };
     for (const Case& c : cases)
@@ -68,7 +68,7 @@ TEST(ImportRecognition, EarlierRowWinsWhenTheFirstLineHoldsTwoSignatures)
     } cases[] = {
         {"Program: # ClickBank", TService::PSL},
         {"PURCHASE #        : 1 Order ID             : 2", TService::Yaskifo},
-        {"Date/Time: 10:11", TService::Celexis},                   // also holds "Time:"
+        {"Date/Time: 10:11", TService::Celexis}, // also holds "Time:"
         {"ORDERID: 5 Sales Order: 6", TService::GetSoftware},
         {"Qwerks via ClickBank", TService::Qwerks},
         {"ESELLERATE ORDER NOTICE MERCHANT:", TService::ESellerate},
@@ -97,15 +97,16 @@ TEST(ImportRecognition, DisplayNamesAndOwnOrderDates)
     // Service 21 is stored under the same name the registration method list offers.
     EXPECT_EQ(tv::ServiceName(TService::WebDomain), tv::kWebAddressRegistrationService);
 
-    const char* withDate[] = {"Register Now", "DigiBuy",   "RegSoft",     "Yaskifo",    "Software Library",
-                              "NorthStar Solutions", "RegNet", "Kagi", "SWReg",    "GetSoftware",
-                              "Celexis",      "BernardDG", "Mystik Media", "PocketGear", "Handango",
-                              "Shopthings",   "Custom System"};
+    const char* withDate[] = {
+        "Register Now", "DigiBuy",    "RegSoft",  "Yaskifo",     "Software Library", "NorthStar Solutions",
+        "RegNet",       "Kagi",       "SWReg",    "GetSoftware", "Celexis",          "BernardDG",
+        "Mystik Media", "PocketGear", "Handango", "Shopthings",  "Custom System"};
     for (const char* name : withDate)
         EXPECT_TRUE(tv::HasOwnOrderDate(name)) << name;
     EXPECT_TRUE(tv::HasOwnOrderDate(tv::WebDomainServiceName()));
-    const char* withoutDate[] = {"PSL", "Netsales", "UKShareReg", "ShareIt", "Qwerks", "Unknown",
-                                 "ESellerate", "ClickBank", "PrismComm", "Ziegler", "PayPal", "regnet", ""};
+    const char* withoutDate[] = {
+        "PSL",       "Netsales",  "UKShareReg", "ShareIt", "Qwerks", "Unknown", "ESellerate",
+        "ClickBank", "PrismComm", "Ziegler",    "PayPal",  "regnet", ""};
     for (const char* name : withoutDate)
         EXPECT_FALSE(tv::HasOwnOrderDate(name)) << name;
 }

@@ -1,6 +1,6 @@
 #include "FieldRules.h"
-#include "OrderDate.h"
 #include "ImportTestSupport.h"
+#include "OrderDate.h"
 #include "Recognition.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +33,11 @@ struct ServiceCase
 const std::vector<ServiceCase>& serviceCases()
 {
     static const std::vector<ServiceCase> cases = {
-        {"00-psl.txt", TService::PSL,
-         {{K::FirstName, "John"},  // split from "Name:" and capitalised
+        {"00-psl.txt",
+         TService::PSL,
+         {{K::FirstName, "John"}, // split from "Name:" and capitalised
           {K::LastName, "Smith"},
-          {K::Phone, "555-0100"},  // the alternative label
+          {K::Phone, "555-0100"}, // the alternative label
           {K::EMail, "john.smith@example.com"},
           {K::Address1, "12 Main Street"},
           {K::Address2, "Suite 4"},
@@ -49,10 +50,11 @@ const std::vector<ServiceCase>& serviceCases()
           {K::OrderId, "PSL-99812"},
           {K::RegistrationCode, ""},
           {K::Fax, ""}}},
-        {"01-register-now.txt", TService::RegisterNow,
+        {"01-register-now.txt",
+         TService::RegisterNow,
          {{K::FirstName, "Mary"},
-          {K::LastName, "O'Neil"},  // mixed case stays
-          {K::Price, "$41.90"},     // not from the "SubTotal:" line above it
+          {K::LastName, "O'Neil"}, // mixed case stays
+          {K::Price, "$41.90"},    // not from the "SubTotal:" line above it
           {K::Quantity, "2"},
           {K::Country, "United Kingdom"},
           {K::State, ""},
@@ -63,7 +65,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::MiscInformation, "SN-42"},
           {K::OrderId, "RN-100234"},
           {K::NameOnCard, "MARY O NEIL"}}},
-        {"02-netsales.txt", TService::Netsales,
+        {"02-netsales.txt",
+         TService::Netsales,
          {{K::FirstName, "Peter"},
           {K::LastName, "Miller"},
           {K::EMail, "peter@example.de"},
@@ -76,7 +79,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Company, "Miller GmbH"},
           {K::Comments, "please invoice"},
           {K::OrderId, "NS-5521"}}},
-        {"03-digibuy.txt", TService::DigiBuy,
+        {"03-digibuy.txt",
+         TService::DigiBuy,
          {{K::FirstName, "Anna"},
           {K::LastName, "Berg"},
           {K::City, "Springfield"},
@@ -87,22 +91,24 @@ const std::vector<ServiceCase>& serviceCases()
           {K::RegistrationCode, "PT-9999"},
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "DB-7781"}}},
-        {"04-uksharereg.txt", TService::UKShareReg,
+        {"04-uksharereg.txt",
+         TService::UKShareReg,
          {{K::FirstName, "Oliver"},
           {K::LastName, "Twist"},
           {K::City, "London"},
           {K::State, "Greater London"},
           {K::ZipCode, "NW1 6XE"},
           {K::Country, "United Kingdom"},
-          {K::Price, "$16.4"},  // GBP 10.00 at 1.64
+          {K::Price, "$16.4"}, // GBP 10.00 at 1.64
           {K::Company, ""},
           {K::Phone, ""},
           {K::OrderId, "UK-3001"}}},
-        {"05-shareit-german.txt", TService::ShareItGerman,
+        {"05-shareit-german.txt",
+         TService::ShareItGerman,
          {{K::FirstName, "Klaus"},
           {K::LastName, "M\xFCller"},
           {K::City, "M\xFCnchen"},
-          {K::ZipCode, ""},  // no PLZ line: empty, yet found
+          {K::ZipCode, ""}, // no PLZ line: empty, yet found
           {K::State, ""},
           {K::Country, "Germany"},
           {K::Price, "Euro12,50"},
@@ -110,7 +116,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Comments, "none"},
           {K::MiscInformation, "Firma Beispiel"},
           {K::OrderId, "123456"}}},
-        {"06-regsoft-first.txt", TService::RegSoftFirst,
+        {"06-regsoft-first.txt",
+         TService::RegSoftFirst,
          {{K::FirstName, "Li"},
           {K::LastName, "Wei"},
           {K::Address1, "5 Long Road"},
@@ -120,15 +127,17 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Comments, "search engine"},
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "RS-1001"}}},
-        {"07-yaskifo.txt", TService::Yaskifo,
+        {"07-yaskifo.txt",
+         TService::Yaskifo,
          {{K::FirstName, "Jean"},
           {K::LastName, "Dupont"},
           {K::Country, "France"},
           {K::ZipCode, "75002"},
-          {K::Price, "Euro15"},  // 100 francs at 0.15
+          {K::Price, "Euro15"}, // 100 francs at 0.15
           {K::Comments, "merci"},
           {K::OrderId, "Y-889"}}},
-        {"08-shareit-english.txt", TService::ShareItEnglish,
+        {"08-shareit-english.txt",
+         TService::ShareItEnglish,
          {{K::FirstName, "Sue"},
           {K::LastName, "Brown"},
           {K::State, "IL"},
@@ -138,7 +147,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Quantity, "2"},
           {K::MiscInformation, "Acme Inc."},
           {K::OrderId, "654321"}}},
-        {"09-software-library.txt", TService::SoftwareLibrary,
+        {"09-software-library.txt",
+         TService::SoftwareLibrary,
          {{K::FirstName, "Ken"},
           {K::LastName, "Adams"},
           {K::Country, "United States"},
@@ -146,8 +156,9 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Price, "$19.95"},
           {K::Quantity, "1"},
           {K::OrderId, "T-555"}}},
-        {"10-qwerks.txt", TService::Qwerks,
-         {{K::FirstName, "Tom"},  // not from "Company Name:"
+        {"10-qwerks.txt",
+         TService::Qwerks,
+         {{K::FirstName, "Tom"}, // not from "Company Name:"
           {K::LastName, "Hanks"},
           {K::Company, "Hanks Ltd"},
           {K::Address1, "12 Main St\r\nSpringfield IL 62701 "},
@@ -156,17 +167,19 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Price, "$14.95"},
           {K::RegistrationCode, "QW-1"},
           {K::OrderId, "Q-42"}}},
-        {"11-northstar.txt", TService::NorthStar,
-         {{K::FirstName, "Alice"},  // not from "PRODUCT NAME:"
+        {"11-northstar.txt",
+         TService::NorthStar,
+         {{K::FirstName, "Alice"}, // not from "PRODUCT NAME:"
           {K::LastName, "Cooper"},
-          {K::Address1, "1 Rock Road\r\nApt 3"},  // not the "IP ADDRESS" line
+          {K::Address1, "1 Rock Road\r\nApt 3"}, // not the "IP ADDRESS" line
           {K::City, "Detroit"},
           {K::Country, "United States"},
           {K::Comments, "Please send the key."},
           {K::ApplicationName, "PocketTally"},
           {K::Price, "$19.95"},
           {K::OrderId, "NS-900"}}},
-        {"12-regnet.txt", TService::RegNet,
+        {"12-regnet.txt",
+         TService::RegNet,
          {{K::FirstName, "Bob"},
           {K::LastName, "Dylan"},
           {K::City, "Duluth"},
@@ -177,7 +190,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Comments, "great tool"},
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "RN-77"}}},
-        {"14-kagi.txt", TService::Kagi,
+        {"14-kagi.txt",
+         TService::Kagi,
          {{K::FirstName, "Eve"},
           {K::LastName, "Online"},
           {K::Address1, "8 Harbour Rd"},
@@ -188,7 +202,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Price, "", false},
           {K::Quantity, "1"},
           {K::OrderId, "KG-31337"}}},
-        {"16-swreg.txt", TService::SWReg,
+        {"16-swreg.txt",
+         TService::SWReg,
          {{K::FirstName, "Dan"},
           {K::LastName, "Brown"},
           {K::ZipCode, "02101"},
@@ -197,23 +212,26 @@ const std::vector<ServiceCase>& serviceCases()
           {K::RegistrationCode, "KEY-1"},
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "SW-1"}}},
-        {"17-getsoftware.txt", TService::GetSoftware,
+        {"17-getsoftware.txt",
+         TService::GetSoftware,
          {{K::FirstName, "Carol"},
-          {K::Phone, "555-0188"},  // the home phone line is empty
+          {K::Phone, "555-0188"}, // the home phone line is empty
           {K::City, "Brooklyn"},
           {K::Country, "United States"},
           {K::Price, ""},
           {K::Quantity, "1"},
           {K::OrderId, "GS-12"}}},
-        {"18-regsoft-second.txt", TService::RegSoftSecond,
-         {{K::FirstName, "Ian Curtis"},  // this form's name is not split
+        {"18-regsoft-second.txt",
+         TService::RegSoftSecond,
+         {{K::FirstName, "Ian Curtis"}, // this form's name is not split
           {K::Address1, "1 Joy Road"},
           {K::Country, "United Kingdom"},
           {K::Price, "$19.95"},
           {K::RegistrationCode, "SER-88"},
           {K::Comments, "radio"},
           {K::ApplicationName, "PocketTally"}}},
-        {"19-celexis.txt", TService::Celexis,
+        {"19-celexis.txt",
+         TService::Celexis,
          {{K::FirstName, "Grace"},
           {K::LastName, "Hopper"},
           {K::Quantity, "2"},
@@ -222,9 +240,10 @@ const std::vector<ServiceCase>& serviceCases()
           {K::RegistrationCode, "UNL-5"},
           {K::MiscInformation, "REG-5"},
           {K::OrderId, "CX-5"}}},
-        {"20-bernarddg.txt", TService::BernardDG,
+        {"20-bernarddg.txt",
+         TService::BernardDG,
          {{K::FirstName, "Hans"},
-          {K::ZipCode, "12345", false},  // read, but always reported missing
+          {K::ZipCode, "12345", false}, // read, but always reported missing
           {K::City, "Berlin"},
           {K::Country, "Germany"},
           {K::Price, "Euro24.95"},
@@ -234,7 +253,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::CardType, "VISA"},
           {K::CardValidThru, "12/04"},
           {K::RegistrationCode, "BDG-1"}}},
-        {"21-web-domain.txt", TService::WebDomain,
+        {"21-web-domain.txt",
+         TService::WebDomain,
          {{K::FirstName, "Henry"},
           {K::LastName, "Ford"},
           {K::ApplicationName, "PocketTally 2.0"},
@@ -244,7 +264,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::RegistrationCode, "KEY-21"},
           {K::Comments, "newspaper"},
           {K::OrderId, "BN-1"}}},
-        {"22-esellerate.txt", TService::ESellerate,
+        {"22-esellerate.txt",
+         TService::ESellerate,
          {{K::FirstName, "Ivy"},
           {K::LastName, "Lee"},
           {K::EMail, "ivy@example.com"},
@@ -254,7 +275,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::RegistrationCode, "ES-KEY"},
           {K::Comments, "web"},
           {K::City, ""}}},
-        {"23-mystik-media.txt", TService::MystikMedia,
+        {"23-mystik-media.txt",
+         TService::MystikMedia,
          {{K::FirstName, "Jack"},
           {K::LastName, "White"},
           {K::ZipCode, "48201"},
@@ -263,8 +285,9 @@ const std::vector<ServiceCase>& serviceCases()
           {K::CardValidThru, "01/05"},
           {K::RegistrationCode, "MM-KEY"},
           {K::OrderId, "MM-1"}}},
-        {"24-clickbank.txt", TService::ClickBank,
-         {{K::FirstName, "Jane"},  // "Last, First" in capitals
+        {"24-clickbank.txt",
+         TService::ClickBank,
+         {{K::FirstName, "Jane"}, // "Last, First" in capitals
           {K::LastName, "Smith"},
           {K::EMail, "jane@example.com"},
           {K::Country, "United States"},
@@ -272,7 +295,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "CB-1"},
           {K::Phone, ""}}},
-        {"25-prismcomm.txt", TService::PrismComm,
+        {"25-prismcomm.txt",
+         TService::PrismComm,
          {{K::FirstName, "Kim"},
           {K::LastName, "Deal"},
           {K::Fax, "555-0223"},
@@ -280,9 +304,11 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Comments, "pcs: 2\r\nedition: pro\r\n"},
           {K::Price, ""},
           {K::Quantity, ""}}},
-        {"26-ziegler.txt", TService::Ziegler,
+        {"26-ziegler.txt",
+         TService::Ziegler,
          {{K::FirstName, "", false}, {K::EMail, "", false}, {K::Fax, "", false}}},
-        {"27-pocketgear.txt", TService::PocketGear,
+        {"27-pocketgear.txt",
+         TService::PocketGear,
          {{K::FirstName, "Liz"},
           {K::LastName, "Phair"},
           {K::EMail, "liz@example.com"},
@@ -290,7 +316,8 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Country, "United States"},
           {K::Price, "$19.95"},
           {K::OrderId, "PG-1"}}},
-        {"28-handango.txt", TService::Handango,
+        {"28-handango.txt",
+         TService::Handango,
          {{K::FirstName, "Liam"},
           {K::LastName, "Gallagher"},
           {K::Address1, "Friedrichstr. 1, 10115 Berlin Germany"},
@@ -298,27 +325,30 @@ const std::vector<ServiceCase>& serviceCases()
           {K::Price, "$9.95"},
           {K::MiscInformation, "Palm OS"},
           {K::OrderId, "HG-1"}}},
-        {"29-shopthings.txt", TService::Shopthings,
-         {{K::FirstName, "Noel"},  // the billing name when there is no delivery name
+        {"29-shopthings.txt",
+         TService::Shopthings,
+         {{K::FirstName, "Noel"}, // the billing name when there is no delivery name
           {K::LastName, "Gallagher"},
           {K::Quantity, "1"},
           {K::Price, "$19.95"},
           {K::Country, "United Kingdom"},
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "ST-1"}}},
-        {"30-paypal.txt", TService::PayPal,
+        {"30-paypal.txt",
+         TService::PayPal,
          {{K::FirstName, "Thom"},
           {K::LastName, "Yorke"},
-          {K::EMail, "thom@example.com"},  // bare address out of "(...)"
+          {K::EMail, "thom@example.com"}, // bare address out of "(...)"
           {K::Address1, "Thom Yorke  1 Creep Lane  Oxford OX1 1AA  United Kingdom  "},
           {K::Country, "United Kingdom"},
           {K::Price, "$19.95 USD"},
           {K::ApplicationName, "PocketTally"},
           {K::OrderId, "", false}}},
-        {"31-custom-system.txt", TService::CustomSystem,
+        {"31-custom-system.txt",
+         TService::CustomSystem,
          {{K::FirstName, "Kate"},
           {K::LastName, "Bush"},
-          {K::Price, "19.95 "},  // no currency sign, nothing trimmed
+          {K::Price, "19.95 "}, // no currency sign, nothing trimmed
           {K::Country, "United Kingdom"},
           {K::RegistrationCode, "CS-KEY"},
           {K::Comments, "radio"},
@@ -336,7 +366,7 @@ std::string loadNotification(const char* file)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImportServices, EachServiceNotificationYieldsItsFields)
 {
@@ -350,9 +380,12 @@ TEST(ImportServices, EachServiceNotificationYieldsItsFields)
         ASSERT_EQ(tv::RecognizeService(n), c.service);
         for (const Field& f : c.fields) {
             std::string value = "stale";
-            const bool found = tv::ExtractField(importtest::smallCountryTable(), n, c.service, f.kind, ';', value);
-            EXPECT_EQ(value, f.value) << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind) << ")";
-            EXPECT_EQ(found, f.found) << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind) << ")";
+            const bool found =
+                tv::ExtractField(importtest::smallCountryTable(), n, c.service, f.kind, ';', value);
+            EXPECT_EQ(value, f.value)
+                << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind) << ")";
+            EXPECT_EQ(found, f.found)
+                << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind) << ")";
         }
     }
 }
@@ -421,7 +454,8 @@ TEST(ImportServices, CutOffNotificationsNeverBreakTheReaders)
                 }
                 ASSERT_NE(value, "stale");
             }
-            const QDateTime date = tv::ReadOrderDate(n, c.service, QDateTime(QDate(2001, 1, 1), QTime(0, 0)), ';');
+            const QDateTime date =
+                tv::ReadOrderDate(n, c.service, QDateTime(QDate(2001, 1, 1), QTime(0, 0)), ';');
             ASSERT_TRUE(date.isValid()) << c.file << " cut at " << cut;
         }
     }

@@ -26,14 +26,14 @@ std::vector<TNotification> splitAll(const std::string& text)
     return all;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImportSplit, LinesComeBackAsTheStringListSplitsThem)
 {
     // The backward scan must agree with the forward split on every kind of line end.
     const std::string texts[] = {
-        "a\r\nb\r\n", "a\nb", "a\rb\r", "a\r\r\nb", "a\n\rb", "\n", "\r\n\r\n", "x\n\n\ny", "\r", "abc",
-        "a\r\n\r\n", "\n\nz",
+        "a\r\nb\r\n", "a\nb",     "a\rb\r", "a\r\r\nb", "a\n\rb",    "\n",
+        "\r\n\r\n",   "x\n\n\ny", "\r",     "abc",      "a\r\n\r\n", "\n\nz",
     };
     for (const std::string& text : texts) {
         TNotificationSource source(text);
@@ -48,23 +48,24 @@ TEST(ImportSplit, LinesComeBackAsTheStringListSplitsThem)
 
 TEST(ImportSplit, CutsAtStartLinesAndKeepsTheHeaderAsItsOwnNotification)
 {
-    const std::string text =
-        "From: orders@regnow.example\r\n"
-        "Subject: new order\r\n"
-        "\r\n"
-        "*** Transaction Identification ***\r\n"
-        "First Name: Ann\r\n"
-        "\r\n"
-        "This order has been successfully processed by SWREG:\r\n"
-        "First: Bob\r\n";
+    const std::string text = "From: orders@regnow.example\r\n"
+                             "Subject: new order\r\n"
+                             "\r\n"
+                             "*** Transaction Identification ***\r\n"
+                             "First Name: Ann\r\n"
+                             "\r\n"
+                             "This order has been successfully processed by SWREG:\r\n"
+                             "First: Bob\r\n";
     const auto all = splitAll(text);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].lines, (std::vector<std::string>{"From: orders@regnow.example", "Subject: new order", ""}));
+    EXPECT_EQ(all[0].lines,
+              (std::vector<std::string>{"From: orders@regnow.example", "Subject: new order", ""}));
     EXPECT_EQ(tv::RecognizeService(all[0]), tv::TService::Unrecognised);
     EXPECT_EQ(all[1].lines.front(), "*** Transaction Identification ***");
     EXPECT_EQ(all[1].lines.back(), "");
     EXPECT_EQ(tv::RecognizeService(all[1]), tv::TService::RegisterNow);
-    EXPECT_EQ(all[2].lines, (std::vector<std::string>{"This order has been successfully processed by SWREG:", "First: Bob"}));
+    EXPECT_EQ(all[2].lines, (std::vector<std::string>{"This order has been successfully processed by SWREG:",
+                                                      "First: Bob"}));
 }
 
 TEST(ImportSplit, MarkerLinesAndTheirConditions)
@@ -85,9 +86,11 @@ TEST(ImportSplit, MarkerLinesAndTheirConditions)
         // "maker of" needs "Congratulations" on the same line.
         {"maker of with congratulations", "intro\r\nCongratulations, maker of Tally!\r\n", 2},
         {"maker of alone", "intro\r\nthe maker of Tally\r\n", 1},
-        {"service 21 marker", "intro\r\nA customer has ordered X from " + std::string(tv::WebDomainServiceName()) + "\r\n", 2},
+        {"service 21 marker",
+         "intro\r\nA customer has ordered X from " + std::string(tv::WebDomainServiceName()) + "\r\n", 2},
         {"ClickBank marker needs the trailing space", "intro\r\nClickBank Client\r\n", 1},
-        {"Reg.Net spelling", "x\r\nThis notification was sent using Reg.Net's automated on-line system.\r\n", 2},
+        {"Reg.Net spelling", "x\r\nThis notification was sent using Reg.Net's automated on-line system.\r\n",
+         2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitAll(c.text).size(), c.notifications) << c.name;

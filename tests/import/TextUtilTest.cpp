@@ -7,7 +7,7 @@ using namespace tv::importtext;
 TEST(ImportTextUtil, TrimRemovesSpacesAndControlsButKeepsHighBytes)
 {
     EXPECT_EQ(Trim(" \t\r\n abc \x01"), "abc");
-    EXPECT_EQ(Trim("\xA0x\xE9"), "\xA0x\xE9");  // no-break space and é are text
+    EXPECT_EQ(Trim("\xA0x\xE9"), "\xA0x\xE9"); // no-break space and é are text
     EXPECT_EQ(Trim("   "), "");
 }
 
@@ -19,8 +19,8 @@ TEST(ImportTextUtil, WordAtSkipsSeparatorsFromThePosition)
         long long pos;
         const char* word;
     } cases[] = {
-        {"  Springfield, IL 62701 ", 1, "Springfield"},  // position counts in the trimmed text
-        {"Springfield, IL 62701", 12, "IL"},               // from the comma on
+        {"  Springfield, IL 62701 ", 1, "Springfield"}, // position counts in the trimmed text
+        {"Springfield, IL 62701", 12, "IL"},            // from the comma on
         {"Springfield, IL 62701", 14, "IL"},
         {"Springfield, IL 62701", 15, "L"},
         {"a,,, ,b", 2, "b"},
@@ -38,7 +38,7 @@ TEST(ImportTextUtil, DigitsAndDigitRuns)
     EXPECT_FALSE(IsAllDigits(""));
     EXPECT_FALSE(IsAllDigits("12a"));
     EXPECT_FALSE(IsAllDigits(" 12"));
-    EXPECT_EQ(DigitsAt(" Mar 05, 2002", 5), "05");  // trimmed first
+    EXPECT_EQ(DigitsAt(" Mar 05, 2002", 5), "05"); // trimmed first
     EXPECT_EQ(DigitsAt("Mar 5, 2002", 8), "2002");
     EXPECT_EQ(DigitsAt("Mar 5, 2002", 1), "");
 }
@@ -83,6 +83,6 @@ TEST(ImportTextUtil, SplitColumnsDropsOnlyAnEmptyLastPiece)
 TEST(ImportTextUtil, CaseMappingCoversWindows1252Letters)
 {
     EXPECT_EQ(UpperCase("j\xF6rg \x9A\xFF"), "J\xD6RG \x8A\x9F");
-    EXPECT_EQ(LowerCase("J\xD6RG \xD7\xDF"), "j\xF6rg \xD7\xDF");  // × and ß have no other case
+    EXPECT_EQ(LowerCase("J\xD6RG \xD7\xDF"), "j\xF6rg \xD7\xDF"); // × and ß have no other case
     EXPECT_EQ(FindNoCase("Billing INFORMATION", "information"), 8u);
 }
