@@ -32,8 +32,16 @@ double TAuthorDetails::ConversionRate() const
 
 void TAuthorDetails::WriteBlock(TStreamWriter& out) const
 {
-    for (const auto& f : m_fields)
-        out.writeString(f, kAuthorStringLimit);
+    // Written as a reader normalises them, so a file reads back to the same bytes.
+    for (int i = 0; i < kFieldCount; ++i) {
+        const std::string& f = m_fields[static_cast<std::size_t>(i)];
+        if (i == kDefaultCurrency)
+            out.writeString(f == kCurrencyEuro || f == "\x80" ? kCurrencyEuro : kCurrencyDollar, kAuthorStringLimit);
+        else if (i == kEuroCentsPerDollar && f.empty())
+            out.writeString("100", kAuthorStringLimit);
+        else
+            out.writeString(f, kAuthorStringLimit);
+    }
 }
 
 void TAuthorDetails::ReadBlock(TStreamReader& in)

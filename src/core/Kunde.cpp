@@ -188,8 +188,17 @@ void TKunde::setCardField(std::size_t index, std::string_view value)
 
 void TKunde::WriteBlock(TStreamWriter& out) const
 {
-    for (int t = 0; t < kTextCount; ++t)
-        out.writeString(text(static_cast<Text>(t)));
+    // Values a reader would replace are written as it would read them, so that
+    // every file this program writes reads back to the same bytes.
+    for (int t = 0; t < kTextCount; ++t) {
+        const auto v = text(static_cast<Text>(t));
+        if (t == kCurrency && v.empty())
+            out.writeString(kCurrencyDollar);
+        else if (t == kCreditCardData && v.size() < 4)
+            out.writeString("\\\\");
+        else
+            out.writeString(v);
+    }
     out.writeFlag(m_newsletter);
     out.writeInt32(m_licenses);
     out.writeInt32(m_promisedToPayDate);

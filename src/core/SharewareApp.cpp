@@ -23,7 +23,8 @@ void TApplicationDetails::WriteBlock(TStreamWriter& out) const
           &m_SupportEmail, &m_SystemRequirements, &m_reserved[0], &m_reserved[1], &m_PriceUSCents,
           &m_LetterTemplateFile, &m_PadFileURL, &m_PriceEuroCents, &m_reserved[2], &m_reserved[3],
           &m_reserved[4], &m_reserved[5], &m_PadFileURL})
-        out.writeString(*s);
+        // An empty Euro price reads back as "0"; write it that way.
+        out.writeString(s == &m_PriceEuroCents && s->empty() ? std::string_view("0") : std::string_view(*s));
     out.writeString(m_KeyGeneratorLibrary, kAuthorStringLimit);
     out.writeInt32(m_ReleaseDate);
     out.writeInt32(m_ExpirationDate);

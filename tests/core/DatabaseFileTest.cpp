@@ -440,3 +440,21 @@ TEST(Stream, StringLimitsAndZeroBytes)
     EXPECT_TRUE(r.atEnd());
     EXPECT_THROW(r.readInt32(), TFileFormatError);
 }
+
+// Fresh records carry empty values that readers normalise ("$", "0", "100");
+// the writer stores them normalised so a saved file reads back to itself.
+TEST_F(DatabaseFile, FreshRecordsReadBackToTheSameBytes)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    TSharewareApp* app = list->AddApplication("Fresh");
+    app->AddCustomer(std::make_unique<TKunde>(app))->SetCreditCardData("");
+    list->SetCurrentApplication(app);
+    const std::string first = serialize(*list);
+    auto back = tvtest::makeList(dir.path(), &ui);
+    TStreamReader in(first.data(), first.size());
+    ASSERT_TRUE(back->ReadDatabase(in, true, false));
+    EXPECT_EQ(serialize(*back), first);
+    EXPECT_EQ(back->Author().DefaultCurrency(), "$");
+    EXPECT_EQ(back->Author().EuroCentsPerDollar(), "100");
+    EXPECT_EQ(back->GetApplication(0)->GetCustomer(0)->Currency(), "$");
+}
