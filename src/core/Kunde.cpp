@@ -195,7 +195,7 @@ void TKunde::WriteBlock(TStreamWriter& out) const
         if (t == kCurrency && v.empty())
             out.writeString(kCurrencyDollar);
         else if (t == kCreditCardData && v.size() < 4)
-            out.writeString("\\\\");
+            out.writeString("\\\\\\\\");
         else
             out.writeString(v);
     }
