@@ -21,6 +21,8 @@ namespace {
 
 using TOptDate = std::optional<QDate>;
 
+constexpr std::string_view kDateLabel = "Date:";
+
 std::optional<long long> readInt(std::string_view text)
 {
     bool ok = false;
@@ -80,7 +82,9 @@ TOptDate readTextDate(TNotification& n, const TDateReaderSpec& spec)
     if (!i)
         return std::nullopt;
     std::string& line = n.lines[*i];
-    line.erase(0, line.find(spec.label));
+    // Every layout counts from "Date:", also where the line was found by a
+    // longer label ("Trans Date:"), so layout E skips "Date:" and five more.
+    line.erase(0, line.find(kDateLabel));
     std::string day, month, year;
     switch (spec.layout) {
     case 'A':

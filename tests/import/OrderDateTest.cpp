@@ -56,9 +56,11 @@ TEST(ImportOrderDate, TextDateLayouts)
         {"C: no comma", S::WebDomain, "Date: Mar 5 2002\r\n", kToday},
         {"D", S::SWReg, "Date: Tue, 05 Mar 2002 10:11:12 +0000\r\n", day(2002, 3, 5)},
         {"D: unknown month", S::SWReg, "Date: Tue, 05 Mrz 2002\r\n", kToday},
-        {"E", S::MystikMedia, "Trans Date: 2002 Mar 05\r\n", day(2002, 3, 5)},
-        {"E: numeric month", S::MystikMedia, "Trans Date: 2002-03-05\r\n", kToday},
-        {"E: needs its own label", S::MystikMedia, "Date: 2002 Mar 05\r\n", kToday},
+        {"E", S::MystikMedia, "Trans Date: Tue, 2002 Mar 05\r\n", day(2002, 3, 5)},
+        {"E: positions count from Date:, not from Trans", S::MystikMedia, "Trans Date: 2002 Mar 05\r\n",
+         kToday},
+        {"E: numeric month", S::MystikMedia, "Trans Date: Tue, 2002-03-05\r\n", kToday},
+        {"E: needs its own label", S::MystikMedia, "Date: Tue, 2002 Mar 05\r\n", kToday},
     });
 }
 
@@ -74,7 +76,7 @@ TEST(ImportOrderDate, TextDateReadersStoreTheShortenedLine)
         {S::CustomSystem, ">> Date: Tue, 05 Mar 2002", "Date: Tue, 05 Mar 2002"},
         {S::WebDomain, "Date: Mar 5, 2002", "Mar 5, 2002"},
         {S::SWReg, "Date: Tue, 05 Mar 2002 10:11:12 +0000", "Tue, 05 Mar 2002 10:11:12 +0000"},
-        {S::MystikMedia, "Trans Date: 2002 Mar 05", "2002 Mar 05"},
+        {S::MystikMedia, "Trans Date: Tue, 2002 Mar 05", "2002 Mar 05"},
     };
     for (const auto& c : cases) {
         tv::TNotification n = notificationOf(std::string("first\r\n") + c.line + "\r\nlast\r\n");
