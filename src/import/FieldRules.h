@@ -4,6 +4,7 @@
 #include "Services.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tv {
@@ -11,7 +12,8 @@ namespace tv {
 class TSharewareApp;
 
 // Reads one field of a notification by the service's rules and normalises it;
-// returns whether it was found (`value` is empty when not). `countryCodes` are
+// returns whether it was found (`value` is then empty, except for BernardDG's
+// ZIP, which is read but never trusted). `countryCodes` are
 // the lines of "Country Codes.txt"; `separator` is the column separator of the
 // delimited form. May rewrite the notification (NorthStar's "IP ADDRESS").
 bool ExtractField(const std::vector<std::string>& countryCodes, TNotification& notification, TService service,
@@ -21,8 +23,7 @@ bool ExtractField(const std::vector<std::string>& countryCodes, TNotification& n
 bool ExtractField(const TSharewareApp& application, TNotification& notification, TService service,
                   TFieldKind kind, char separator, std::string& value);
 
-// The country name for a two-letter value: the first table line whose code, upper-cased, equals it; nothing
-// when none.
+// The name for a two-letter value from the first table line whose upper-cased code equals it.
 bool CountryNameForExactCode(const std::vector<std::string>& countryCodes, std::string_view code,
                              std::string& name);
 

@@ -44,15 +44,13 @@ private:
     bool m_hasLines = false;
 };
 
-// True when `line` begins a notification; `followingText` is the text of the lines below it in the same
-// notification.
+// True when `line` begins a notification; `followingText` is the text of its notification below it.
 bool IsNotificationStart(std::string_view line, std::string_view followingText);
 
 // Called every 500 moved lines while splitting; returning false cancels.
 using TKeepGoing = std::function<bool()>;
 
-// Moves the last notification of `source` into `out`; false when cancelled (then `out` holds the lines moved
-// so far).
+// Moves the last notification of `source` into `out`; false when cancelled (`out` has what was moved).
 bool SplitLastNotification(TNotificationSource& source, TNotification& out, const TKeepGoing& keepGoing = {});
 
 // The same for a list of lines, consumed from its end.

@@ -15,8 +15,7 @@ namespace tv {
 QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback,
                         char separator);
 
-// A year as two-digit notification years are meant: 0-69 -> 2000-2069, 70-99 -> 1970-1999; four-digit years
-// stay.
+// Two-digit years: 0-69 -> 2000-2069, 70-99 -> 1970-1999; four-digit years stay.
 long long CorrectTwoDigitYear(long long year);
 
 } // namespace tv
