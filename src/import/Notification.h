@@ -34,6 +34,8 @@ public:
     std::string_view Back() const;
     // Takes the last line away.
     void PopBack();
+    // Bytes of text not yet taken, for progress display.
+    std::size_t RemainingSize() const { return m_hasLines ? m_end : 0; }
 
 private:
     void findBack();

@@ -137,6 +137,7 @@ TEST(ImportSplit, CancelStopsAfterFiveHundredLinesWithWhatWasMoved)
     EXPECT_EQ(n.lines.back(), "line 1199");
     // What was not moved is still there for the next call.
     EXPECT_EQ(source.Back(), "line 199");
+    EXPECT_EQ(source.RemainingSize(), text.find("line 199") + std::string("line 199").size());
 }
 
 TEST(ImportSplit, LargeInputsStayLinear)
@@ -161,6 +162,7 @@ TEST(ImportSplit, LargeInputsStayLinear)
         ++count;
     }
     EXPECT_EQ(count, 20000u);
+    EXPECT_EQ(source.RemainingSize(), 0u);
     EXPECT_EQ(n.lines.front(), "S.O. #: 0");
 
     TNotificationSource single(oneLine);
