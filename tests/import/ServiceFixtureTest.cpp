@@ -392,7 +392,6 @@ TEST(ImportServices, EachServiceNotificationYieldsItsFields)
 
 TEST(ImportServices, AFileOfManyNotificationsSplitsBackIntoTheServices)
 {
-    // UKShareReg's first line is no start line, so it can only stand first in a file.
     std::string file = "From: orders@example.net\r\n\r\n";
     std::vector<TService> expected;
     for (const ServiceCase& c : serviceCases()) {
@@ -406,8 +405,8 @@ TEST(ImportServices, AFileOfManyNotificationsSplitsBackIntoTheServices)
         tv::SplitLastNotification(source, n);
         found.insert(found.begin(), tv::RecognizeService(n));
     }
-    // The mail header above the first start line is a notification of its own,
-    // and UKShareReg joins the notification above it.
+    // The mail header above the first start line is a notification of its own;
+    // UKShareReg's first line is no start line, so it joins the notification above.
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found.front(), TService::Unrecognised);
     found.erase(found.begin());
