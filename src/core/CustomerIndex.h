@@ -14,10 +14,9 @@ class TKunde;
 enum class TCustomerKey { EMail, CustomerNumber, Name };
 
 // Finds the customers of one container (an application's customer list, or
-// all customers) by one key, in container order. The searches of the
-// specification take "the first customer in list order" with this key; each
-// bucket therefore stays sorted by the container's sequence number, and the
-// front of a bucket is that first customer.
+// all customers) by one key, in container order. The program's searches take
+// "the first customer in list order" with a key; each bucket therefore stays
+// sorted by the container's sequence number, and its front is that customer.
 class TCustomerIndex
 {
 public:
