@@ -1,0 +1,713 @@
+#include "ImportDriver.h"
+
+#include "ApplicationList.h"
+#include "Clock.h"
+#include "Cp1252.h"
+#include "FieldRules.h"
+#include "Kunde.h"
+#include "Money.h"
+#include "OrderDate.h"
+#include "Recognition.h"
+#include "ReferenceLists.h"
+#include "SharewareApp.h"
+#include "TextUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace tv {
+
+namespace {
+
+using K = TFieldKind;
+
+constexpr const char* kTitle = "Tallyvane";
+constexpr const char* kFailureLogName = "missing customers.txt";
+constexpr const char* kDuplicateLogName = "mentioned twice.txt";
+constexpr const char* kWorkFileName = "toimport.txt";
+constexpr int kFailScore = 10;
+
+// A missing field adds its weight to the notification's score; at 10 the
+// notification is not trusted enough to become a customer.
+struct TFieldWeight
+{
+    TFieldKind kind;
+    int weight;
+};
+
+// The file import reads in this order.
+constexpr std::array<TFieldWeight, 22> kFileWeights = {{
+    {K::FirstName, 5},     {K::LastName, 5},         {K::Address1, 3},   {K::MiscInformation, 0},
+    {K::Address2, 1},      {K::Comments, 0},         {K::RegistrationCode, 0}, {K::Phone, 3},
+    {K::Fax, 0},           {K::EMail, 5},            {K::City, 3},       {K::State, 3},
+    {K::Country, 3},       {K::ZipCode, 3},          {K::OrderId, 3},    {K::CardNumber, 3},
+    {K::NameOnCard, 3},    {K::CardType, 3},         {K::CardValidThru, 3}, {K::Price, 2},
+    {K::Company, 3},       {K::Quantity, 3},
+}};
+
+// A single pasted notification is judged a little more leniently on the address.
+constexpr std::array<TFieldWeight, 22> kSingleWeights = {{
+    {K::FirstName, 5},     {K::LastName, 5},         {K::Address1, 3},   {K::Address2, 1},
+    {K::MiscInformation, 0}, {K::Comments, 0},       {K::RegistrationCode, 0}, {K::Phone, 3},
+    {K::Fax, 0},           {K::EMail, 5},            {K::City, 2},       {K::State, 1},
+    {K::Country, 3},       {K::ZipCode, 2},          {K::OrderId, 3},    {K::CardNumber, 3},
+    {K::NameOnCard, 3},    {K::CardType, 3},         {K::CardValidThru, 3}, {K::Price, 2},
+    {K::Company, 2},       {K::Quantity, 2},
+}};
+
+struct TReadFields
+{
+    std::array<std::string, kFieldKindCount> value;
+    int score = 0;
+    std::string reason;
+    QDateTime orderDate;
+
+    const std::string& operator[](TFieldKind k) const { return value[static_cast<std::size_t>(k)]; }
+    std::string& operator[](TFieldKind k) { return value[static_cast<std::size_t>(k)]; }
+};
+
+bool readInt32(const std::string& text, std::int32_t& out)
+{
+    bool ok = false;
+    const std::int64_t v = parseIntegerText(text, 0, &ok);
+    if (!ok || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+template <std::size_t N>
+TReadFields readFields(const std::vector<std::string>& countryCodes, TNotification& notification,
+                       TService service, char separator, const std::array<TFieldWeight, N>& weights,
+                       const QDateTime& fallbackDate)
+{
+    TReadFields f;
+    for (const TFieldWeight& w : weights) {
+        if (f.score >= kFailScore)
+            break;
+        std::string& v = f[w.kind];
+        const bool found = ExtractField(countryCodes, notification, service, w.kind, separator, v);
+        if (!found) {
+            f.score += w.weight;
+            f.reason += w.kind == K::FirstName ? " " : ", ";
+            f.reason += FieldKindName(w.kind);
+        }
+        switch (w.kind) {
+        case K::Address2:
+            f[K::Address1] = f[K::Address1] + " " + v;
+            break;
+        case K::EMail:
+            if (!IsValidEmailAddress(v))
+                v.clear();
+            break;
+        case K::Quantity: {
+            std::int32_t n = 0;
+            if (!found) {
+                v = "1";
+            } else if (!readInt32(v, n)) {
+                v = "1";
+                f.score += 2;
+                f.reason += ", ";
+                f.reason += FieldKindName(K::Quantity);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (f.score < kFailScore)
+        f.orderDate = ReadOrderDate(notification, service, fallbackDate, separator);
+    return f;
+}
+
+// The price a notification states ("$19.95", "Euro12,50"), or the
+// application's list price times the licences when it states none or cannot
+// be read. Raises when even the list price does not fit.
+void setPrice(TKunde& customer, const std::string& priceText, const TSharewareApp& app)
+{
+    try {
+        if (priceText.empty())
+            throw std::runtime_error("no price");
+        std::string currency, amount;
+        if (priceText.front() == '$') {
+            currency = kCurrencyDollar;
+            amount = priceText.substr(1);
+        } else {
+            currency = kCurrencyEuro;
+            amount = importtext::CopyFrom(priceText, 5);
+        }
+        const double hundredths = static_cast<double>(ParseDecimal(amount, 2)) * 100.0;
+        // Out of range for the stored cents: not a price this program can keep.
+        if (!std::isfinite(hundredths) || std::fabs(hundredths) > 2.0e9)
+            throw std::runtime_error("price out of range");
+        // Written with two decimals and then rounded, so 19.95 in single
+        // precision (1994.99998...) becomes 1995 cents.
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2f", hundredths);
+        const long long cents = std::llround(std::strtod(buffer, nullptr));
+        if (cents < std::numeric_limits<std::int32_t>::min() || cents > std::numeric_limits<std::int32_t>::max())
+            throw std::runtime_error("price out of range");
+        customer.SetPriceCents(static_cast<std::int32_t>(cents));
+        customer.SetCurrency(currency);
+        return;
+    } catch (const std::exception&) {
+    }
+    const TApplicationList* list = app.list();
+    const bool dollars = !list || list->Author().DefaultCurrency() == kCurrencyDollar;
+    const std::int64_t unit =
+        parseIntegerText(dollars ? app.Details().PriceUSCents() : app.Details().PriceEuroCents(), 0);
+    const std::int64_t total = unit * static_cast<std::int64_t>(customer.Licenses());
+    if (total < std::numeric_limits<std::int32_t>::min() || total > std::numeric_limits<std::int32_t>::max())
+        throw std::runtime_error("list price times licences out of range");
+    customer.SetPriceCents(static_cast<std::int32_t>(total));
+    customer.SetCurrency(dollars ? kCurrencyDollar : kCurrencyEuro);
+}
+
+// Everything but the customer number.
+void fillCustomer(TKunde& c, const TReadFields& f, TService service, bool addToMailingList,
+                  const TSharewareApp& app)
+{
+    c.SetFirstName(f[K::FirstName]);
+    c.SetLastName(f[K::LastName]);
+    c.SetEMail(f[K::EMail]);
+    c.SetAddress(f[K::Address1]);
+    c.SetComments(f[K::Comments]);
+    c.SetRegistrationKeys(f[K::RegistrationCode]);
+    c.SetCity(f[K::City]);
+    c.SetZip(f[K::ZipCode]);
+    c.SetState(f[K::State]);
+    c.SetCountry(f[K::Country]);
+    c.SetCustomData(f[K::MiscInformation]);
+    c.SetPhone(f[K::Phone]);
+    c.SetFax(f[K::Fax]);
+    c.SetCompany(f[K::Company]);
+    c.SetOrderID(f[K::OrderId]);
+    c.SetCardNumber(f[K::CardNumber]);
+    c.SetNameOnCard(f[K::NameOnCard]);
+    c.SetCardType(f[K::CardType]);
+    c.SetValidThru(f[K::CardValidThru]);
+    std::int32_t licences = 1;
+    if (!readInt32(f[K::Quantity], licences))
+        licences = 1;
+    c.SetLicenses(licences);
+    c.SetNewsletter(addToMailingList && IsValidEmailAddress(f[K::EMail]));
+    c.SetStatus(kStatusRegistered);
+    c.SetRegistrationDate(f.orderDate.isValid() ? dayFromQDate(f.orderDate.date()) : TClock::today());
+    c.SetRegistrationMethod(ServiceName(service));
+    setPrice(c, f[K::Price], app);
+}
+
+// The counter part of a customer number ("mmddyy-n"); raises when it is no integer.
+long counterOf(const std::string& number)
+{
+    std::int32_t n = 0;
+    if (number.size() <= 7 || !readInt32(number.substr(7), n))
+        throw std::runtime_error("customer number without a counter: " + number);
+    return std::max<long>(0, static_cast<long>(n) + 1);
+}
+
+std::string joinCrLf(const std::vector<std::string>& lines)
+{
+    std::size_t size = 0;
+    for (const std::string& l : lines)
+        size += l.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            out += "\r\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+std::string failedMailsFrom(const QDateTime& when)
+{
+    const QLocale locale = QLocale::system();
+    return "Failed Mails from " + qStringToCp1252(locale.toString(when.time(), QLocale::ShortFormat)) + " " +
+           qStringToCp1252(locale.toString(when.date(), QLocale::ShortFormat));
+}
+
+class TImportRun
+{
+public:
+    TImportRun(TApplicationList& list, const TImportRequest& request) : m_list(list), m_request(request) {}
+
+    TImportResult run(std::string text);
+
+private:
+    IUserInterface& ui() const { return m_list.UI(); }
+    IProgress* progress() const { return m_list.Progress(); }
+    bool cancelled() const
+    {
+        IProgress* p = progress();
+        if (!p)
+            return false;
+        p->processEvents();
+        return p->cancelled();
+    }
+
+    void importOne(TNotification& notification, TService service);
+    void resolveDuplicates(std::unique_ptr<TKunde> customer, const TNotification& notification);
+    void logFailure(const TNotification& notification, TService service, const std::string& reason);
+    void logBuildFailure(const TNotification& notification);
+    void logDuplicate(const TNotification& notification);
+    void writeLogs();
+    void writeLog(const char* name, const std::vector<std::string>& lines);
+
+    TApplicationList& m_list;
+    const TImportRequest& m_request;
+    TImportResult m_result;
+    long m_searchStart = 0;
+    std::vector<std::string> m_failureLog;
+    std::vector<std::string> m_duplicateLog;
+};
+
+TImportResult TImportRun::run(std::string text)
+{
+    IProgress* p = progress();
+    if (p) {
+        p->begin(true);
+        p->setLabel("Reading Files...");
+    }
+    const auto finish = [&](TImportResult r) {
+        if (p)
+            p->end();
+        return r;
+    };
+
+    std::replace(text.begin(), text.end(), '\0', ' ');
+
+    // The lines as the notification source will hand them out: one final line
+    // end starts no further line. Their count bounds the loop below, and their
+    // joined length is what the size limit is about.
+    std::size_t lines = 0, joinedLength = 0;
+    if (!text.empty()) {
+        std::size_t end = text.size();
+        if (text[end - 1] == '\n')
+            end -= (end > 1 && text[end - 2] == '\r') ? 2 : 1;
+        else if (text[end - 1] == '\r')
+            end -= 1;
+        lines = 1;
+        std::size_t breakBytes = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            if (text[i] == '\r') {
+                ++lines;
+                ++breakBytes;
+                if (i + 1 < end && text[i + 1] == '\n') {
+                    ++i;
+                    ++breakBytes;
+                }
+            } else if (text[i] == '\n') {
+                ++lines;
+                ++breakBytes;
+            }
+        }
+        joinedLength = end - breakBytes + 2 * (lines - 1);
+    }
+
+    if (joinedLength > kImportTextLimit) {
+        ui().showMessage(kTitle,
+                         "The file(s) that should be imported exceed a size of 50MB. This would be far more than "
+                         "200.000 customers. Please check if you really specified the correct file or directory. "
+                         "If you really have that many customers to import, please split the files into several "
+                         "directories.",
+                         TIcon::Error);
+        return finish({});
+    }
+    if (joinedLength == 0) {
+        ui().showMessage(kTitle,
+                         "Tallyvane could not open any of the specified files. Please make sure that you have not "
+                         "specified an empty import directory or a file that cannot be opened because it is "
+                         "already opened by anonther application.",
+                         TIcon::Error);
+        return finish({});
+    }
+
+    TSharewareApp* app = m_request.application;
+    if (!app || app->list() != &m_list)
+        throw std::invalid_argument("the import needs an application of the list it runs on");
+
+    // Everything below may change the database; a cancel puts it back.
+    m_list.WriteSnapshot(m_request.undoLabel);
+    const auto cancel = [&] {
+        m_list.RestoreSnapshot();
+        TImportResult r;
+        r.cancelled = true;
+        return finish(r);
+    };
+
+    if (p)
+        p->setLabel("Importing customers...");
+    const std::size_t total = lines;
+    std::size_t remaining = lines;
+    TNotificationSource source(std::move(text));
+    const TKeepGoing keepGoing = [this] { return !cancelled(); };
+    TNotification notification;
+
+    while (m_request.delimited ? remaining > 0 : remaining > 3) {
+        if (p)
+            p->setGauge(static_cast<long long>((total - remaining) * 100 / total), 100);
+        if (cancelled())
+            return cancel();
+        if (m_request.delimited) {
+            notification.lines.assign(1, std::string(source.Back()));
+            source.PopBack();
+        } else if (!SplitLastNotification(source, notification, keepGoing)) {
+            return cancel();
+        }
+        remaining -= std::min(remaining, notification.lines.size());
+        if (notification.lines.empty()) // cannot happen while lines remain; never loop on it
+            break;
+        // A blank line of a delimited file is no customer; importing it would
+        // add a nameless entry (or match the first customer by its empty name).
+        if (m_request.delimited && importtext::Trim(notification.lines.front()).empty())
+            continue;
+        importOne(notification, m_request.delimited ? TService::Delimited : RecognizeService(notification));
+    }
+
+    writeLogs();
+    m_result.completed = true;
+    return finish(m_result);
+}
+
+void TImportRun::importOne(TNotification& notification, TService service)
+{
+    TSharewareApp& app = *m_request.application;
+    TReadFields f = readFields(app.CountryCodes(), notification, service, m_request.separator, kFileWeights,
+                               m_request.fallbackOrderDate);
+    if (f.score >= kFailScore) {
+        ++m_result.failed;
+        logFailure(notification, service, f.reason);
+        return;
+    }
+
+    auto customer = std::make_unique<TKunde>(&app);
+    try {
+        fillCustomer(*customer, f, service, m_request.addToMailingList, app);
+        const std::string& email = f[K::EMail];
+        const long earlier = email.empty() ? -1 : m_list.FindInAllCustomers({}, {}, {}, email, {});
+        std::string number = earlier >= 0 ? m_list.GetFromAllCustomers(static_cast<std::size_t>(earlier))->CustomerNumber()
+                                          : m_list.NewCustomerNumber(m_searchStart);
+        m_searchStart = counterOf(number);
+        customer->SetCustomerNumber(number);
+    } catch (const std::exception&) {
+        ++m_result.failed;
+        logBuildFailure(notification);
+        return;
+    }
+    resolveDuplicates(std::move(customer), notification);
+}
+
+void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNotification& notification)
+{
+    TSharewareApp& app = *m_request.application;
+    const std::string email = customer->EMail();
+    const bool byEmail = !email.empty();
+    const long at = byEmail ? app.FindCustomer({}, {}, {}, email, {})
+                            : app.FindCustomer(customer->FirstName(), customer->LastName(), {}, {}, {});
+    if (at < 0) {
+        app.AddCustomer(std::move(customer));
+        ++m_result.imported;
+        return;
+    }
+    TKunde* match = app.GetCustomer(static_cast<std::size_t>(at));
+
+    // A buyer who had only tried the program (or promised to pay) now bought
+    // it: the new entry takes the old one's place and number. The old entry's
+    // licence count is not raised first: it goes away, and one order is
+    // counted once.
+    if (byEmail && (match->Status() == kStatusUnregistered || match->Status() == kStatusPromisedToPay)) {
+        customer->SetCustomerNumber(match->CustomerNumber());
+        app.DeleteCustomer(match);
+        app.AddCustomer(std::move(customer));
+        ++m_result.imported;
+        return;
+    }
+
+    // Another order of the same buyer: it adds licences to the existing entry.
+    const std::string matchOrder = match->OrderID(), newOrder = customer->OrderID();
+    if (!matchOrder.empty() && !newOrder.empty() && matchOrder != newOrder &&
+        match->RegistrationDate() != customer->RegistrationDate()) {
+        const std::int64_t sum =
+            static_cast<std::int64_t>(match->Licenses()) + static_cast<std::int64_t>(customer->Licenses());
+        match->SetLicenses(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+        ++m_result.imported;
+    }
+    ++m_result.duplicates;
+    logDuplicate(notification);
+}
+
+void TImportRun::logFailure(const TNotification& notification, TService service, const std::string& reason)
+{
+    std::vector<std::string>& log = m_failureLog;
+    if (log.empty()) {
+        log.push_back("************** Tallyvane version " + ProgramVersionText() + " parse error log*************");
+        log.emplace_back();
+        log.emplace_back("This file contains the text that could not be parsed by Tallyvane ");
+        log.emplace_back("during the last parse from file operation.");
+        log.emplace_back("Where the reason reads \"Unknown mail type\", the mail probably comes from a registration");
+        log.emplace_back("service that Tallyvane does not support yet; the help lists the supported services.");
+        log.emplace_back("Other reasons name the fields that could not be found in the mail.");
+        log.emplace_back("If you need an import filter for another service, write to support@tallyvane.org");
+        log.emplace_back("and include one of the mails below.");
+        log.emplace_back();
+        log.push_back(failedMailsFrom(m_request.fallbackOrderDate));
+    }
+    log.emplace_back();
+    log.emplace_back();
+    log.emplace_back("************** Next Mail *************");
+    log.emplace_back();
+    log.push_back("-----Parsed Mail type: " + ServiceName(service) + "-----");
+    log.emplace_back();
+    log.emplace_back("-----Reason for parse fail:-------");
+    log.emplace_back();
+    if (service == TService::Unrecognised)
+        log.emplace_back("-----Unknown mail type-------");
+    else
+        log.push_back("-----Invalid or missing " + reason + "-------");
+    log.emplace_back();
+    log.emplace_back();
+    log.emplace_back("Mail Text:");
+    log.insert(log.end(), notification.lines.begin(), notification.lines.end());
+}
+
+void TImportRun::logBuildFailure(const TNotification& notification)
+{
+    std::vector<std::string>& log = m_failureLog;
+    if (log.empty()) {
+        log.emplace_back();
+        log.emplace_back();
+        log.push_back(failedMailsFrom(m_request.fallbackOrderDate));
+    }
+    log.emplace_back();
+    log.emplace_back("*******Next Mail*************");
+    log.emplace_back("Mail Text:");
+    log.insert(log.end(), notification.lines.begin(), notification.lines.end());
+}
+
+void TImportRun::logDuplicate(const TNotification& notification)
+{
+    std::vector<std::string>& log = m_duplicateLog;
+    if (log.empty())
+        log.emplace_back("These mails have been successfully parsed, but the customers contained within were "
+                         "already entered into the database");
+    log.emplace_back();
+    log.emplace_back();
+    log.emplace_back("************** Next Mail *************");
+    log.emplace_back();
+    log.insert(log.end(), notification.lines.begin(), notification.lines.end());
+}
+
+void TImportRun::writeLogs()
+{
+    writeLog(kFailureLogName, m_failureLog);
+    writeLog(kDuplicateLogName, m_duplicateLog);
+}
+
+void TImportRun::writeLog(const char* name, const std::vector<std::string>& lines)
+{
+    const QString dir = m_request.logDir.isEmpty() ? m_list.Paths().dataDir : m_request.logDir;
+    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
+    QFile f(path);
+    const std::string bytes = joinCrLf(lines);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !f.flush()) {
+        // The customers are in; only the report of the run is lost.
+        ui().showMessage(kTitle,
+                         "The import log " + QDir::toNativeSeparators(path).toStdString() +
+                             " could not be written: " + f.errorString().toStdString(),
+                         TIcon::Warning);
+    }
+}
+
+// Removes the work file however the command ends.
+class TWorkFile
+{
+public:
+    explicit TWorkFile(QString path) : m_path(std::move(path)) { QFile::remove(m_path); }
+    ~TWorkFile() { QFile::remove(m_path); }
+    TWorkFile(const TWorkFile&) = delete;
+    TWorkFile& operator=(const TWorkFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Appends CR LF and then every file of `dir` to `out`. Stops copying once the
+// text is certain to exceed the size limit (the reader refuses it anyway), so
+// a folder of huge files does not fill the disk. False on a read or write
+// error or on Cancel (`cancelled` tells which).
+bool concatenateFolder(const QString& dir, QFile& out, IProgress* p, bool& cancelled)
+{
+    // Sorted by name, so that a folder imports the same way on every machine.
+    // Sockets, pipes and devices ("system" entries) and hidden files are skipped.
+    const QFileInfoList files =
+        QDir(dir).entryInfoList(QStringList{QStringLiteral("*")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const qint64 cap = static_cast<qint64>(kImportTextLimit) + 3;
+    qint64 written = 0;
+    std::vector<char> buffer(1 << 20);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (p) {
+            p->setGauge(static_cast<long long>(i) * 100 / files.size(), 100);
+            p->processEvents();
+            if (p->cancelled()) {
+                cancelled = true;
+                return false;
+            }
+        }
+        if (written >= cap)
+            continue;
+        if (out.write("\r\n", 2) != 2)
+            return false;
+        written += 2;
+        QFile in(files[i].absoluteFilePath());
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        while (written < cap) {
+            const qint64 n = in.read(buffer.data(), static_cast<qint64>(buffer.size()));
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            if (out.write(buffer.data(), n) != n)
+                return false;
+            written += n;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ProgramVersionText()
+{
+    return TALLYVANE_VERSION_MAJOR_MINOR;
+}
+
+TImportResult ImportNotificationText(TApplicationList& list, const TImportRequest& request, std::string text)
+{
+    TImportRun run(list, request);
+    return run.run(std::move(text));
+}
+
+TImportResult ImportNotifications(TApplicationList& list, const TImportRequest& request)
+{
+    const QFileInfo info(request.path);
+    QFile f(request.path);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+        list.UI().showMessage(kTitle,
+                              "The file " + QDir::toNativeSeparators(request.path).toStdString() +
+                                  " could not be opened" +
+                                  (info.exists() && !info.isFile() ? std::string(": it is not a file")
+                                                                   : ": " + f.errorString().toStdString()) +
+                                  ". Nothing has been imported.",
+                              TIcon::Error);
+        return {};
+    }
+    // Three bytes over the limit are enough to know the text is too long
+    // (a line end never shrinks when the lines are joined by CR LF).
+    const QByteArray bytes = f.read(static_cast<qint64>(kImportTextLimit) + 3);
+    if (bytes.isEmpty())
+        list.UI().showMessage("Error while importing customers from file...", "The specified file is empty",
+                              TIcon::Error);
+    return ImportNotificationText(list, request, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportRequest& request)
+{
+    TImportResult result;
+    if (!QFileInfo(request.path).isDir()) {
+        result = ImportNotifications(list, request);
+    } else {
+        IProgress* p = list.Progress();
+        TWorkFile work(list.Paths().dataFile(QString::fromLatin1(kWorkFileName)));
+        bool cancelled = false;
+        bool prepared = false;
+        {
+            if (p) {
+                p->begin(true);
+                p->setLabel("Preparing files for import...");
+            }
+            QFile out(work.path());
+            prepared = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       concatenateFolder(request.path, out, p, cancelled) && out.flush();
+            out.close();
+            if (p)
+                p->end();
+        }
+        if (cancelled) {
+            result.cancelled = true;
+            return result;
+        }
+        if (!prepared) {
+            list.UI().showMessage(kTitle, "An error occurred when writing to the temporary file toimport.txt",
+                                  TIcon::Error);
+            return result;
+        }
+        TImportRequest fromWorkFile = request;
+        fromWorkFile.path = work.path();
+        result = ImportNotifications(list, fromWorkFile);
+    }
+    if (result.completed && request.updateRegistrationCodes && request.application)
+        request.updateRegistrationCodes(*request.application);
+    return result;
+}
+
+TSingleParse ParseSingleNotification(const TSharewareApp& application, const std::string& text, TKunde& customer)
+{
+    TSingleParse result;
+    try {
+        std::string clean = text;
+        std::replace(clean.begin(), clean.end(), '\0', ' ');
+        TNotificationSource source(std::move(clean));
+        TNotification notification;
+        SplitLastNotification(source, notification);
+        const TService service = RecognizeService(notification);
+        const std::vector<std::string>& countryCodes = application.CountryCodes();
+        ExtractField(countryCodes, notification, service, K::ApplicationName, ';', result.applicationName);
+
+        TReadFields f = readFields(countryCodes, notification, service, ';', kSingleWeights, TClock::now());
+        if (f.score >= kFailScore) {
+            std::vector<std::string> report;
+            report.push_back("************** Tallyvane version " + ProgramVersionText() + " error log*************");
+            report.emplace_back("************** Next Mail *************");
+            report.emplace_back("-----Reason for parse fail:-------");
+            report.push_back(service == TService::Unrecognised ? std::string("-----Unknown mail type-------")
+                                                               : "-----Invalid or missing " + f.reason + "-------");
+            report.emplace_back();
+            report.emplace_back("Mail Text:");
+            report.insert(report.end(), notification.lines.begin(), notification.lines.end());
+            result.report = joinCrLf(report);
+            return result;
+        }
+        try {
+            fillCustomer(customer, f, service, true, application);
+        } catch (const std::exception&) {
+            result.report = "Fatal exception while parsing registration fee - Error#1";
+        }
+    } catch (const std::exception&) {
+        result.report = "unknown fatal exception - Error#2";
+    }
+    return result;
+}
+
+} // namespace tv
