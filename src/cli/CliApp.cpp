@@ -2,12 +2,14 @@
 
 #include "CheckCommand.h"
 #include "DumpCommand.h"
+#include "ImportCommand.h"
 #include "InitCommand.h"
 #include "RestoreCommand.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 namespace tv::cli {
@@ -41,6 +43,35 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     restore->add_option("JSON", json, "the JSON file, or - for standard input")->required();
     restore->add_option("DB", db, "the database file to write")->required();
 
+    TImportOptions importOptions;
+    std::optional<std::string> orderDate;
+    std::string separator;
+    const auto addImportOptions = [&](CLI::App* command, const char* pathHelp) {
+        command->add_option("DB", importOptions.dbPath, "the database file")->required();
+        command->add_option("PATH", importOptions.path, pathHelp)->required();
+        command->add_option("--app", importOptions.application, "the application that receives the customers")
+            ->required();
+        command->add_flag("--no-mailing-list", importOptions.noMailingList,
+                          "do not subscribe the imported customers to the newsletter");
+        command->add_option("--log-dir", importOptions.logDir,
+                            "folder for \"missing customers.txt\" and \"mentioned twice.txt\" (default: the "
+                            "folder of DB)");
+    };
+
+    CLI::App* import = app.add_subcommand(
+        "import", "Import the customers of order notification e-mails saved in a file, or in all files of a "
+                  "folder, into one application; prints \"imported: N duplicates: D failed: F\".");
+    addImportOptions(import, "the notification file, or a folder of them");
+    import->add_option("--order-date", orderDate,
+                       "YYYY-MM-DD: the order date for services whose notifications state none (default: today)");
+
+    CLI::App* importDelimited = app.add_subcommand(
+        "import-delimited", "Import customers from a file of delimited lines (one customer a line) into one "
+                            "application; prints \"imported: N duplicates: D failed: F\".");
+    addImportOptions(importDelimited, "the delimited file");
+    importDelimited->add_option("--separator", separator, "the column separator; \"Space\" for the blank")
+        ->required();
+
     try {
         // CLI11 takes the arguments last to first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -58,6 +89,10 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
         return TDumpCommand(ctx).run(db);
     if (restore->parsed())
         return TRestoreCommand(ctx).run(json, db);
+    if (import->parsed())
+        return TImportCommand(ctx).run(importOptions, orderDate);
+    if (importDelimited->parsed())
+        return TImportDelimitedCommand(ctx).run(importOptions, separator);
     return 2;
 }
 

@@ -1,0 +1,120 @@
+#include "ImportCommand.h"
+
+#include "Clock.h"
+#include "CliUserInterface.h"
+#include "Cp1252.h"
+#include "DayNumber.h"
+#include "ImportDriver.h"
+#include "Stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fmt/format.h>
+
+#include <ostream>
+
+namespace tv::cli {
+
+namespace {
+
+std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
+                                               IUserInterface& ui)
+{
+    const QString path = filePath(dbPath);
+    if (!QFileInfo::exists(path))
+        throw TCliError(dbPath + ": no such file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TCliError(dbPath + ": " + file.errorString().toStdString());
+    auto list = makeList(ctx, dbPath, ui);
+    try {
+        TStreamReader in(file);
+        if (!list->ReadDatabase(in, true, false))
+            throw TCliError(dbPath + ": not a database file, or one written by a newer version");
+    } catch (const TFileFormatError& e) {
+        throw TCliError(dbPath + ": " + e.describe());
+    }
+    return list;
+}
+
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
+{
+    bool ok = true;
+    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
+    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
+    if (!app)
+        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
+    return app;
+}
+
+// Loads the database, runs the import the request describes on it and saves it.
+int importAndSave(const TCliContext& ctx, const TImportOptions& options, TImportRequest request, bool folderAllowed)
+{
+    TCliUserInterface ui(ctx.err);
+    auto list = loadDatabase(ctx, options.dbPath, ui);
+    request.application = findApplication(*list, options.application);
+    request.path = filePath(options.path);
+    request.addToMailingList = !options.noMailingList;
+    if (!options.logDir.empty()) {
+        request.logDir = filePath(options.logDir);
+        if (!QDir().mkpath(request.logDir))
+            throw TCliError(options.logDir + ": the log folder cannot be created");
+    }
+    const QFileInfo source(request.path);
+    if (!source.exists())
+        throw TCliError(options.path + ": no such file or folder");
+    if (source.isDir() && !folderAllowed)
+        throw TCliError(options.path + ": a folder; give the delimited file itself");
+
+    const TImportResult result = folderAllowed ? ImportCustomersFromPath(*list, request)
+                                               : ImportNotifications(*list, request);
+    if (!result.completed)
+        throw TCliError("nothing was imported; the database is unchanged");
+    saveNormalized(*list, options.dbPath);
+    ctx.out << "imported: " << result.imported << " duplicates: " << result.duplicates
+            << " failed: " << result.failed << '\n';
+    ctx.out.flush();
+    if (!ctx.out)
+        throw TCliError("cannot write the output");
+    return 0;
+}
+
+} // namespace
+
+int TImportCommand::run(const TImportOptions& options, const std::optional<std::string>& orderDate)
+{
+    return runGuarded(m_ctx, [&] {
+        TImportRequest request;
+        request.fallbackOrderDate = TClock::now();
+        if (orderDate) {
+            const std::optional<TDay> day = parseIsoDay(*orderDate);
+            if (!day || !qdateFromDay(*day).isValid())
+                throw TCliError(fmt::format("--order-date {}: not a date of the form YYYY-MM-DD",
+                                            quotedText(*orderDate)));
+            request.fallbackOrderDate = QDateTime(qdateFromDay(*day), QTime(0, 0));
+        }
+        return importAndSave(m_ctx, options, std::move(request), true);
+    });
+}
+
+int TImportDelimitedCommand::run(const TImportOptions& options, const std::string& separator)
+{
+    return runGuarded(m_ctx, [&] {
+        TImportRequest request;
+        request.fallbackOrderDate = TClock::now();
+        request.delimited = true;
+        request.undoLabel = "Import Customers";
+        // As the import dialog takes it: the first character, "Space" for the
+        // blank, nothing at all for one single column.
+        bool ok = true;
+        const std::string cp1252 = utf8ToCp1252(separator, &ok);
+        if (!ok)
+            throw TCliError(fmt::format("--separator {}: not a Windows-1252 character", quotedText(separator)));
+        request.separator = separator == "Space" ? ' ' : cp1252.empty() ? '\0' : cp1252.front();
+        return importAndSave(m_ctx, options, std::move(request), false);
+    });
+}
+
+} // namespace tv::cli

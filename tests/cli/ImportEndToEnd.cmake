@@ -1,0 +1,30 @@
+# Runs the real tallyvane-cli import on a notification file, with the clock
+# fixed by TALLYVANE_TODAY: cmake -DCLI=... -DWORK=... -DNOTIFICATION=... -P ImportEndToEnd.cmake
+
+function(run_cli expected_rc)
+  execute_process(COMMAND ${CLI} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "${expected_rc}")
+    message(FATAL_ERROR "tallyvane-cli ${ARGN}: exit code ${rc}, expected ${expected_rc}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+run_cli(0 init "${WORK}/db.zov" --app "PocketTally")
+run_cli(0 import "${WORK}/db.zov" "${NOTIFICATION}" --app "PocketTally")
+if(NOT out STREQUAL "imported: 1 duplicates: 0 failed: 0\n")
+  message(FATAL_ERROR "import printed '${out}'")
+endif()
+run_cli(0 dump "${WORK}/db.zov")
+# The customer number and the fallback order date come from TALLYVANE_TODAY.
+if(NOT out MATCHES "\"CustomerNumber\": \"061124-0\"")
+  message(FATAL_ERROR "no customer number of 11 June 2024 in:\n${out}")
+endif()
+if(NOT EXISTS "${WORK}/missing customers.txt" OR NOT EXISTS "${WORK}/mentioned twice.txt")
+  message(FATAL_ERROR "the logs are not next to the database")
+endif()
+run_cli(0 check "${WORK}/db.zov")
