@@ -125,6 +125,9 @@ public:
     bool RebuildingBugView = false;
     bool RebuildingHistoryView = false;
     bool LoadingKeyGenerator = false;
+    // The key generator library loaded for this application, owned by the key
+    // generator code (opaque here) and released with the application.
+    std::shared_ptr<void> KeyGeneratorModule;
 
     // Lines of "Country Codes.txt", shared by all applications.
     const std::vector<std::string>& CountryCodes() const;
