@@ -1,0 +1,321 @@
+#include "ApplicationTab.h"
+
+#include "DayNumber.h"
+#include "GuiText.h"
+#include "Help.h"
+#include "SharewareApp.h"
+#include "UserInterface.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace tv::gui {
+
+namespace {
+
+// Splits a stored price ("1995" cents) into units and cents; empty is 0 and 0.
+std::pair<int, int> splitCents(const std::string& text)
+{
+    bool ok = false;
+    const qlonglong cents = QString::fromStdString(text).trimmed().toLongLong(&ok);
+    if (!ok || cents <= 0)
+        return {0, 0};
+    return {static_cast<int>(std::min<qlonglong>(cents / 100, 1000000)), static_cast<int>(cents % 100)};
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int maximum)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(0, maximum);
+    setHelpContextOf(s, 2400);
+    return s;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setHelpContextOf(d, 2400);
+    return d;
+}
+
+}  // namespace
+
+TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(parent), m_ui(ui)
+{
+    setObjectName(QStringLiteral("ApplicationTabSheet"));
+    setHelpContextOf(this, 2400);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("applicationToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setHelpContextOf(m_toolBar, 2410);
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("Label11"));
+    QFont bold = m_name->font();
+    bold.setBold(true);
+    m_name->setFont(bold);
+
+    auto* area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(area);
+    area->setWidget(content);
+
+    m_version = line("Edit2");
+    m_version->setReadOnly(true);
+    m_version->installEventFilter(this);
+    m_keyGenerator = line("Edit8", 2420);
+    m_keyGenerator->setReadOnly(true);
+    m_keyGenerator->setToolTip(QStringLiteral("Select keygenerator dll location"));
+    m_status = new QComboBox(content);
+    m_status->setObjectName(QStringLiteral("ComboBox2"));
+    m_status->setEditable(true);
+    m_status->addItems({QStringLiteral("Beta"), QStringLiteral("Demo"), QStringLiteral("Freeware"),
+                        QStringLiteral("Shareware"), QStringLiteral("Other")});
+    setHelpContextOf(m_status, 2400);
+    m_platforms = line("Edit3");
+    m_shortDescription = line("Edit7");
+    m_longDescription = memo("Memo3");
+    m_restrictions = memo("Memo2");
+    m_homepage = line("Edit9");
+    m_downloadLinks = memo("Memo4");
+    m_padFile = line("Edit14");
+    m_screenshot = line("Edit1");
+    m_icon = line("Edit10");
+    m_supportEmail = line("Edit4");
+    m_releaseDate = dateEdit(content, "DateTimePicker1");
+    m_requirements = line("Edit16");
+    m_downloadSize = line("Edit13");
+    m_installedSize = line("Edit6");
+    m_expirationDate = dateEdit(content, "DateTimePicker2");
+    m_evaluationPeriod = line("Edit5");
+    m_usDollars = spin(content, "CSpinEdit1", 1000000);
+    m_usCents = spin(content, "CSpinEdit2", 99);
+    m_euros = spin(content, "CSpinEdit22", 1000000);
+    m_euroCents = spin(content, "CSpinEdit23", 99);
+    m_registrationInfo = memo("Memo1");
+    integerField(m_downloadSize, true);
+    integerField(m_installedSize, false);
+    integerField(m_evaluationPeriod, false);
+    connect(m_downloadSize, &QLineEdit::editingFinished, this,
+            [this] { m_downloadSize->setText(m_downloadSize->text().trimmed()); });
+
+    auto price = [content](QSpinBox* units, QSpinBox* cents, const QString& unitLabel) {
+        auto* w = new QWidget(content);
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new QLabel(unitLabel, w));
+        l->addWidget(units, 1);
+        l->addWidget(new QLabel(QStringLiteral("Cent:"), w));
+        l->addWidget(cents);
+        return w;
+    };
+    auto* prices = new QWidget(content);
+    auto* pl = new QVBoxLayout(prices);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(price(m_usDollars, m_usCents, QStringLiteral("US$:")));
+    pl->addWidget(price(m_euros, m_euroCents, QStringLiteral("Euro:")));
+
+    auto* left = new QFormLayout;
+    left->addRow(QStringLiteral("Version:"), m_version);
+    left->addRow(QStringLiteral("Keygenerator DLL:"), m_keyGenerator);
+    left->addRow(QStringLiteral("Status:"), m_status);
+    left->addRow(QStringLiteral("Platforms:"), m_platforms);
+    left->addRow(QStringLiteral("Short Description:"), m_shortDescription);
+    left->addRow(QStringLiteral("Long Description:"), m_longDescription);
+    left->addRow(QStringLiteral("Restrictions in evaluation version:"), m_restrictions);
+    left->addRow(QStringLiteral("Registration Info: "), m_registrationInfo);
+    auto* right = new QFormLayout;
+    right->addRow(QStringLiteral("Homepage URL:"), m_homepage);
+    right->addRow(QStringLiteral("Download Links:"), m_downloadLinks);
+    right->addRow(QStringLiteral("PAD file URL:"), m_padFile);
+    right->addRow(QStringLiteral("Screenshot URL:"), m_screenshot);
+    right->addRow(QStringLiteral("Icon URL:"), m_icon);
+    right->addRow(QStringLiteral("Support e-mail:"), m_supportEmail);
+    right->addRow(QStringLiteral("Release Date:"), m_releaseDate);
+    right->addRow(QStringLiteral("System Requirements:"), m_requirements);
+    right->addRow(QStringLiteral("Download Size (kb):"), m_downloadSize);
+    right->addRow(QStringLiteral("Installed Size (kb):"), m_installedSize);
+    right->addRow(QStringLiteral("Expiration Date:"), m_expirationDate);
+    right->addRow(QStringLiteral("Evaluation Period:"), m_evaluationPeriod);
+    right->addRow(QStringLiteral("Price / License:"), prices);
+    for (QFormLayout* f : {left, right})
+        f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    auto* columns = new QHBoxLayout(content);
+    columns->addLayout(left, 1);
+    columns->addSpacing(12);
+    columns->addLayout(right, 1);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_toolBar, 1);
+    bar->addSpacing(12);
+    bar->addWidget(m_name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(area, 1);
+    fill(nullptr);
+}
+
+QLineEdit* TApplicationTab::line(const char* name, int helpContext)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    setHelpContextOf(e, helpContext);
+    return e;
+}
+
+QPlainTextEdit* TApplicationTab::memo(const char* name)
+{
+    auto* m = new QPlainTextEdit(this);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setTabChangesFocus(true);
+    m->setMinimumHeight(48);
+    setHelpContextOf(m, 2400);
+    return m;
+}
+
+void TApplicationTab::integerField(QLineEdit* edit, bool wide)
+{
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, wide](const QString& text) {
+        const QString trimmed = text.trimmed();
+        if (trimmed != text) {
+            edit->setText(trimmed);  // comes back here once with the trimmed text
+            return;
+        }
+        if (trimmed.isEmpty())
+            return;
+        bool ok = false;
+        if (wide)
+            (void)trimmed.toLongLong(&ok);
+        else
+            (void)trimmed.toInt(&ok);
+        if (!ok) {
+            m_ui.showMessage("Tallyvane", "You must enter a valid interger.", TIcon::Error);
+            edit->setText(QStringLiteral("0"));
+        }
+    });
+}
+
+bool TApplicationTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_version && event->type() == QEvent::FocusIn && isEnabled() && m_version->isEnabled()) {
+        // Leave the field first, so the focus coming back after the message
+        // does not ask again.
+        m_shortDescription->setFocus();
+        QTimer::singleShot(0, this, [this] {
+            m_ui.showMessage("",
+                             "For data integritry reasons, you cannot write the current version into this edit "
+                             "field. Instead, you have to add a new item to the version history. Fortunately this "
+                             "should take less than one minute. Please press OK to proceed.",
+                             TIcon::Warning);
+            emit versionFieldEntered();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TApplicationTab::fill(const TSharewareApp* app)
+{
+    setEnabled(app != nullptr);
+    const QSignalBlocker blockDownload(m_downloadSize);
+    const QSignalBlocker blockInstalled(m_installedSize);
+    const QSignalBlocker blockPeriod(m_evaluationPeriod);
+    if (!app) {
+        m_name->clear();
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            e->clear();
+        for (QPlainTextEdit* m : findChildren<QPlainTextEdit*>())
+            m->clear();
+        return;
+    }
+    const TApplicationDetails& d = app->Details();
+    m_name->setText(fromRecord(d.Name()));
+    m_version->setText(fromRecord(app->CurrentVersion()));
+    m_keyGenerator->setText(fromRecord(d.KeyGeneratorLibrary()));
+    m_status->setCurrentText(fromRecord(d.Status()));
+    m_platforms->setText(fromRecord(d.Platforms()));
+    m_shortDescription->setText(fromRecord(d.ShortDescription()));
+    m_longDescription->setPlainText(fromRecord(d.LongDescription()));
+    m_restrictions->setPlainText(fromRecord(d.Restrictions()));
+    m_homepage->setText(fromRecord(d.HomepageURL()));
+    m_downloadLinks->setPlainText(fromRecord(d.DownloadLinks()));
+    m_padFile->setText(fromRecord(d.PadFileURL()));
+    m_screenshot->setText(fromRecord(d.ScreenshotURL()));
+    m_icon->setText(fromRecord(d.IconURL()));
+    m_supportEmail->setText(fromRecord(d.SupportEmail()));
+    m_releaseDate->setDate(qdateFromDay(d.ReleaseDate()));
+    m_requirements->setText(fromRecord(d.SystemRequirements()));
+    m_downloadSize->setText(QString::number(d.DownloadSizeKB()));
+    m_installedSize->setText(QString::number(d.InstalledSizeKB()));
+    m_expirationDate->setDate(qdateFromDay(d.ExpirationDate()));
+    m_evaluationPeriod->setText(fromRecord(d.EvaluationPeriod()));
+    const auto [us, usCents] = splitCents(d.PriceUSCents());
+    m_usDollars->setValue(us);
+    m_usCents->setValue(usCents);
+    const auto [eu, euCents] = splitCents(d.PriceEuroCents());
+    m_euros->setValue(eu);
+    m_euroCents->setValue(euCents);
+    m_registrationInfo->setPlainText(fromRecord(d.RegistrationInfo()));
+}
+
+void TApplicationTab::store(TSharewareApp* app) const
+{
+    if (!app)
+        return;
+    TApplicationDetails& d = app->Details();
+    d.SetStatus(toRecord(m_status->currentText()));
+    d.SetPlatforms(toRecord(m_platforms->text()));
+    d.SetShortDescription(toRecord(m_shortDescription->text()));
+    d.SetLongDescription(toRecord(m_longDescription->toPlainText()));
+    d.SetRestrictions(toRecord(m_restrictions->toPlainText()));
+    d.SetHomepageURL(toRecord(m_homepage->text()));
+    d.SetDownloadLinks(toRecord(m_downloadLinks->toPlainText()));
+    d.SetPadFileURL(toRecord(m_padFile->text()));
+    d.SetScreenshotURL(toRecord(m_screenshot->text()));
+    d.SetIconURL(toRecord(m_icon->text()));
+    d.SetSupportEmail(toRecord(m_supportEmail->text()));
+    d.SetReleaseDate(dayFromQDate(m_releaseDate->date()));
+    d.SetSystemRequirements(toRecord(m_requirements->text()));
+    // The record holds 32 bits; a larger download size is kept at the largest
+    // value instead of wrapping round.
+    const qlonglong download = m_downloadSize->text().trimmed().toLongLong();
+    d.SetDownloadSizeKB(static_cast<std::int32_t>(
+        std::clamp<qlonglong>(download, std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::max())));
+    d.SetInstalledSizeKB(m_installedSize->text().trimmed().toInt());
+    d.SetExpirationDate(dayFromQDate(m_expirationDate->date()));
+    d.SetEvaluationPeriod(toRecord(m_evaluationPeriod->text()));
+    d.SetPriceUSCents(std::to_string(static_cast<long long>(m_usDollars->value()) * 100 + m_usCents->value()));
+    d.SetPriceEuroCents(std::to_string(static_cast<long long>(m_euros->value()) * 100 + m_euroCents->value()));
+    d.SetRegistrationInfo(toRecord(m_registrationInfo->toPlainText()));
+}
+
+void TApplicationTab::prepareShow()
+{
+    if (m_status->currentText().isEmpty())
+        m_status->setCurrentText(QStringLiteral("Shareware"));
+    if (isEnabled())
+        m_shortDescription->setFocus();
+}
+
+}  // namespace tv::gui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+
+class QWidget;
+
+namespace tv::gui {
+
+// Open and save dialogs for database files. Tests queue the file names the
+// user would pick ("" for Cancel) and no dialog shows.
+class TFileDialogs
+{
+public:
+    static QString openDatabase(QWidget* parent, const QString& folder);
+    static QString saveDatabase(QWidget* parent, const QString& folder);
+    static void setNextFileName(const QString& name);
+    static void clear();
+
+private:
+    static std::deque<QString> s_next;
+};
+
+}  // namespace tv::gui

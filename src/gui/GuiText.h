@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Cp1252.h"
+
+#include <QString>
+
+#include <string>
+
+namespace tv::gui {
+
+// Records keep Windows-1252 bytes with CR LF line ends; widgets want QString
+// with LF.
+inline QString fromRecord(const std::string& bytes)
+{
+    QString s = cp1252ToQString(bytes);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+inline std::string toRecord(const QString& text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return qStringToCp1252(s);
+}
+
+}  // namespace tv::gui

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ApplicationList.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+namespace tv::gui {
+
+class IPasswordStore;
+class TApplicationTab;
+class TProgressForm;
+
+// The main window: the current application on eight tabs, the application
+// selector and the command table. It holds the one database for the whole run.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        TPaths paths;
+        IUserInterface* ui = nullptr;
+        std::unique_ptr<TSettings> settings;
+        IPasswordStore* passwords = nullptr;
+    };
+
+    enum Tab {
+        kApplicationTab,
+        kCustomersTab,
+        kMailingListTab,
+        kLettersTab,
+        kHistoryTab,
+        kBugsTab,
+        kStatisticsTab,
+        kIdeasTab,
+        kTabCount
+    };
+
+    explicit TForm1(Options options);
+    ~TForm1() override;
+
+    // The data start-up: window state, loading, the first application.
+    // False when the program must end (a data file is missing).
+    bool startUp();
+
+    TApplicationList& list() { return *m_list; }
+    QAction* action(const QString& name) const;
+    const std::map<QString, QAction*>& actions() const { return m_actions; }
+
+    bool AddApplicationByDialog();
+    bool SelectApplicationByIndex(int index);
+    // Makes `app` current, first storing the tab's edits into the previous one.
+    void makeCurrent(TSharewareApp* app);
+    void TakeUndoSnapshot(const std::string& label);
+    // Writes what the tabs hold but the records do not yet.
+    void storeEdits();
+
+    void Timer1Timer();
+    int tickCounter() const { return m_ticks; }
+    void setTickCounter(int ticks) { m_ticks = ticks; }
+    QTimer* timer1() const { return m_timer1; }
+
+    QString autoSavePath() const;
+    bool saveDatabase(const QString& path);
+
+    TApplicationTab* applicationTab() const { return m_appTab; }
+    QTabWidget* pageControl() const { return m_pages; }
+    QComboBox* applicationSelector() const { return m_selector; }
+    QPlainTextEdit* notesMemo() const { return m_notes; }
+    TProgressForm* progressForm() const { return m_progress; }
+    QLabel* statusLabel() const { return m_status; }
+    QRadioButton* onlyCurrentSwitch() const { return m_onlyCurrent; }
+    QRadioButton* allCustomersSwitch() const { return m_allCustomers; }
+
+    // The topic F1 opens now: the focused control's, else the active tab's.
+    int helpContextForF1() const;
+
+    static QString caption();
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPages();
+    QAction* makeAction(const char* name, const char* category, const QString& caption, const char* hint,
+                        const QKeySequence& shortcut = {});
+    QWidget* emptyPage(const char* name, const QString& note, int helpContext);
+
+    void restoreWindowState();
+    void writeWindowState();
+    void databaseReplaced();
+    void showCurrent();
+    void refreshSelectors();
+    void updateCounts();
+    void moveSmtpPasswordToKeyring();
+    bool restoreFromMemory(const std::string& bytes);
+
+    void ComboBox1Change(int index);
+    void pageChanged(int index);
+    void AddApplicationExecute();
+    void EditAppNameExecute();
+    void DeleteApplicationExecute();
+    void UndoExecute();
+    void OpenDatabaseCopyExecute();
+    void SaveDatabaseCopyExecute();
+    void SettingsExecute();
+    void CalculateDownloadTimeExecute();
+    void ShowHelpExecute();
+    void helpRequested();
+
+    IUserInterface* m_ui;
+    IPasswordStore* m_passwords;
+    TProgressForm* m_progress;
+    std::unique_ptr<TApplicationList> m_list;
+    std::map<QString, QAction*> m_actions;
+    QTabWidget* m_pages = nullptr;
+    TApplicationTab* m_appTab = nullptr;
+    QComboBox* m_selector = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_status = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QRadioButton* m_onlyCurrent = nullptr;
+    QRadioButton* m_allCustomers = nullptr;
+    QTimer* m_timer1 = nullptr;
+    int m_ticks = 0;
+    bool m_closed = false;
+    bool m_started = false;
+};
+
+}  // namespace tv::gui

@@ -1,0 +1,144 @@
+#include "Help.h"
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "PasswordStore.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// Read-only program data: a chosen folder, the build tree while developing,
+// else the installed share folder.
+QString findShareDir()
+{
+    const QByteArray env = qgetenv("TALLYVANE_SHARE_DIR");
+    if (!env.isEmpty())
+        return QFile::decodeName(env);
+    const QString build = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
+    if (QFileInfo::exists(build + QStringLiteral("/Default.zov")))
+        return build;
+    return QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tallyvane"));
+    QApplication::setApplicationVersion(QStringLiteral(TALLYVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("tallyvane"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tallyvane: your applications, customers and orders."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Working folder for the database and the settings (default: the per-user data folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window to FILE after start-up and quit."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption sizeOption(QStringLiteral("window-size"),
+                                        QStringLiteral("Window size WIDTHxHEIGHT for --screenshot."),
+                                        QStringLiteral("SIZE"));
+    const QCommandLineOption tabOption(QStringLiteral("screenshot-tab"),
+                                       QStringLiteral("Tab to show for --screenshot (0 to 7)."), QStringLiteral("N"));
+    parser.addOptions({dataDirOption, screenshotOption, sizeOption, tabOption});
+    parser.process(app);
+
+    QString dataDir = parser.value(dataDirOption);
+    if (dataDir.isEmpty())
+        dataDir = QFile::decodeName(qgetenv("TALLYVANE_DATA_DIR"));
+    // A chosen working folder keeps its settings with it (portable use, tests).
+    const bool ownFolder = !dataDir.isEmpty();
+    if (!ownFolder)
+        dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    dataDir = QFileInfo(dataDir).absoluteFilePath();
+    tv::gui::TMessageBoxes startUi;
+    if (!QDir().mkpath(dataDir)) {
+        startUi.showMessage("Tallyvane Initialization error",
+                            "The folder " + dataDir.toStdString() + " cannot be created.", tv::TIcon::Error);
+        return 1;
+    }
+
+    tv::gui::TSingleInstance single(dataDir);
+    switch (single.start()) {
+    case tv::gui::TSingleInstance::Result::HandedOver:
+        return 0;
+    case tv::gui::TSingleInstance::Result::NoAnswer:
+        startUi.showMessage("Tallyvane Initialization error",
+                            "There is another instance of the Tallyvane opened. Please use that instead of starting "
+                            "a new instance.",
+                            tv::TIcon::Error);
+        return 1;
+    case tv::gui::TSingleInstance::Result::First:
+        break;
+    }
+
+    const QString shareDir = findShareDir();
+    QApplication::setWindowIcon(QIcon(QDir(shareDir).filePath(QStringLiteral("tallyvane.svg"))));
+    tv::gui::THelp::setHelpFolder(QDir(shareDir).filePath(QStringLiteral("help")));
+    tv::TGlobalBlowFish::Create();
+
+    int rc = 0;
+    {
+        tv::gui::TMessageBoxes ui;
+        std::unique_ptr<tv::gui::IPasswordStore> passwords;
+        if (qEnvironmentVariableIsSet("TALLYVANE_NO_KEYRING"))
+            passwords = std::make_unique<tv::gui::TMemoryPasswordStore>(false);
+        else
+            passwords = std::make_unique<tv::gui::TKeyringPasswordStore>();
+
+        tv::gui::TForm1::Options o;
+        o.paths.shareDir = shareDir;
+        o.paths.dataDir = dataDir;
+        o.ui = &ui;
+        o.passwords = passwords.get();
+        o.settings = std::make_unique<tv::TSettings>(
+            ownFolder ? QDir(dataDir).filePath(QStringLiteral("settings.ini")) : tv::TSettings::DefaultIniPath(),
+            tv::TSettings::ApplicationDefaults());
+        tv::gui::TForm1 window(std::move(o));
+        ui.setParent(&window);
+        QObject::connect(&single, &tv::gui::TSingleInstance::raiseRequested, &window, [&window] {
+            window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+        });
+        // The help window must not keep the program alive.
+        QObject::connect(&window, &tv::gui::TForm1::closed, &app, [] {
+            tv::gui::THelp::closeWindow();
+            QApplication::quit();
+        });
+
+        if (window.startUp()) {
+            if (parser.isSet(screenshotOption)) {
+                const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
+                if (size.size() == 2)
+                    window.resize(size[0].toInt(), size[1].toInt());
+                if (parser.isSet(tabOption))
+                    window.pageControl()->setCurrentIndex(parser.value(tabOption).toInt());
+                QTimer::singleShot(800, &window, [&window, file = parser.value(screenshotOption)] {
+                    window.grab().save(file);
+                    window.close();
+                });
+            }
+            rc = QApplication::exec();
+        } else {
+            rc = 1;
+        }
+    }
+    tv::TGlobalBlowFish::Destroy();
+    return rc;
+}

@@ -1,0 +1,291 @@
+#include "GuiTestSupport.h"
+
+#include "ApplicationTab.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace tv;
+using namespace tv::gui;
+using namespace tv::gui::test;
+
+namespace {
+
+QStringList names(const TApplicationList& l)
+{
+    QStringList n;
+    for (const auto& a : l.Applications())
+        n << QString::fromStdString(a->Name());
+    return n;
+}
+
+}  // namespace
+
+class GuiApplicationsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addingRefusesBlankAndExistingNames_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("expected");
+        const QString exists =
+            QStringLiteral("This Application is already included in the database. Please choose something else.");
+        // OK stays disabled for a blank name, so only Cancel is left.
+        QTest::newRow("blank") << QStringLiteral("   ") << QString() << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("same name") << QStringLiteral("Alpha") << exists << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("same name with blanks around") << QStringLiteral(" Alpha ") << exists
+                                                      << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("other letter case is another name")
+            << QStringLiteral("alpha") << QString() << QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha")};
+        QTest::newRow("blanks around are removed")
+            << QStringLiteral("  Beta  ") << QString() << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    }
+
+    void addingRefusesBlankAndExistingNames()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, expected);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->pageControl()->setCurrentIndex(TForm1::kCustomersTab);
+        TNewStationery::setNextAnswer(entered);
+        if (!refusal.isEmpty())
+            TNewStationery::setNextAnswer(std::nullopt);  // then Cancel
+        w->action(QStringLiteral("AddApplication"))->trigger();
+
+        QCOMPARE(TNewStationery::pendingAnswers(), 0);
+        QCOMPARE(f.ui.messageTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(names(w->list()), expected);
+        QCOMPARE(QString::fromStdString(w->list().CurrentApplication()->Name()), expected.last());
+        QCOMPARE(w->applicationSelector()->count(), expected.size());
+        QCOMPARE(w->applicationSelector()->currentText(), expected.last());
+        QCOMPARE(w->applicationTab()->nameLabel()->text(), expected.last());
+        QCOMPARE(w->onlyCurrentSwitch()->text(), QStringLiteral("Only customers for ") + expected.last());
+        QCOMPARE(w->allCustomersSwitch()->isEnabled(), expected.size() > 1);
+        QCOMPARE(w->pageControl()->currentIndex(), int(TForm1::kApplicationTab));
+        // Cancelled or not, autosave runs on, and the command can be undone.
+        QVERIFY(w->timer1()->isActive());
+        QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Add New Application"));
+    }
+
+    void addingStoresThePreviousApplicationsEdits()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Linux"));
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        w->action(QStringLiteral("AddApplication"))->trigger();
+        QCOMPARE(w->list().GetApplication(0)->Details().Platforms(), std::string("Linux"));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QString());
+    }
+
+    void renamingAndUndo()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        w->action(QStringLiteral("AddApplication"))->trigger();
+        w->applicationSelector()->setCurrentIndex(0);
+        emit w->applicationSelector()->activated(0);
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
+
+        // Another application's name is refused; Cancel leaves the name alone.
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        TNewStationery::setNextAnswer(std::nullopt);
+        w->action(QStringLiteral("EditAppName"))->trigger();
+        QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(f.ui.messageTexts().size(), 1);
+
+        TNewStationery::setNextAnswer(QStringLiteral("Alpha Pro"));
+        w->action(QStringLiteral("EditAppName"))->trigger();
+        QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha Pro"), QStringLiteral("Beta")}));
+        QCOMPARE(w->applicationSelector()->itemText(0), QStringLiteral("Alpha Pro"));
+        QCOMPARE(w->applicationTab()->nameLabel()->text(), QStringLiteral("Alpha Pro"));
+        QCOMPARE(w->onlyCurrentSwitch()->text(), QStringLiteral("Only customers for Alpha Pro"));
+        QAction* undo = w->action(QStringLiteral("Undo"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo - Edit Application Name"));
+        QVERIFY(undo->isEnabled());
+
+        undo->trigger();
+        QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
+        QCOMPARE(w->applicationSelector()->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(w->applicationTab()->nameLabel()->text(), QStringLiteral("Alpha"));
+        QVERIFY(!undo->isEnabled());
+    }
+
+    void deletingAsksAndUndoBringsItBack()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        w->action(QStringLiteral("AddApplication"))->trigger();
+        w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("Beta text"));
+
+        f.ui.answers = {TAnswer::No};
+        w->action(QStringLiteral("DeleteApplication"))->trigger();
+        QCOMPARE(w->list().Count(), std::size_t(2));
+        QCOMPARE(f.ui.questions.back().title, std::string("WARNING!"));
+        QCOMPARE(f.ui.questions.back().text, std::string("Do you really want to delete Beta?"));
+
+        f.ui.answers = {TAnswer::Yes};
+        w->action(QStringLiteral("DeleteApplication"))->trigger();
+        QCOMPARE(names(w->list()), QStringList{QStringLiteral("Alpha")});
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
+        QCOMPARE(w->applicationSelector()->count(), 1);
+        QVERIFY(!w->allCustomersSwitch()->isEnabled());
+        QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Delete Application"));
+
+        w->action(QStringLiteral("Undo"))->trigger();
+        QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Beta"));
+        QCOMPARE(w->list().CurrentApplication()->Details().ShortDescription(), std::string("Beta text"));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text(), QStringLiteral("Beta text"));
+    }
+
+    void deletingTheOnlyApplicationAsksForANewOneAtOnce()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        f.ui.answers = {TAnswer::Yes};
+        TNewStationery::setNextAnswer(std::nullopt);  // Cancel is hidden: refused
+        TNewStationery::setNextAnswer(QStringLiteral("Fresh"));
+        w->action(QStringLiteral("DeleteApplication"))->trigger();
+        QCOMPARE(TNewStationery::pendingAnswers(), 0);
+        QCOMPARE(names(w->list()), QStringList{QStringLiteral("Fresh")});
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Fresh"));
+        QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("You must enter a valid application name")});
+    }
+
+    void aSecondSnapshotReplacesTheFirst()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        w->action(QStringLiteral("AddApplication"))->trigger();
+        TNewStationery::setNextAnswer(QStringLiteral("Beta 2"));
+        w->action(QStringLiteral("EditAppName"))->trigger();
+        QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Edit Application Name"));
+        w->action(QStringLiteral("Undo"))->trigger();
+        // One level: back to before the rename, not before the add.
+        QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("&Undo"));
+    }
+
+    void changingTabOrApplicationStoresTheTab()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        w->action(QStringLiteral("AddApplication"))->trigger();
+        TSharewareApp* beta = w->list().CurrentApplication();
+
+        auto* shortText = w->findChild<QLineEdit*>(QStringLiteral("Edit7"));
+        shortText->setFocus();
+        QTest::keyClicks(shortText, QStringLiteral("Typed"));
+        w->findChild<QPlainTextEdit*>(QStringLiteral("Memo3"))->setPlainText(QStringLiteral("Long\nText"));
+        w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit1"))->setValue(19);
+        w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit2"))->setValue(95);
+        QCOMPARE(beta->Details().ShortDescription(), std::string());  // nothing while typing
+
+        w->pageControl()->setCurrentIndex(TForm1::kIdeasTab);
+        QCOMPARE(beta->Details().ShortDescription(), std::string("Typed"));
+        QCOMPARE(beta->Details().LongDescription(), std::string("Long\r\nText"));
+        QCOMPARE(beta->Details().PriceUSCents(), std::string("1995"));
+        QCOMPARE(beta->Details().PriceEuroCents(), std::string("0"));
+
+        // Changing the application stores into the one left.
+        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        shortText->setText(QStringLiteral("Changed"));
+        w->applicationSelector()->setCurrentIndex(0);
+        emit w->applicationSelector()->activated(0);
+        QCOMPARE(beta->Details().ShortDescription(), std::string("Changed"));
+        QCOMPARE(shortText->text(), QString());
+        QCOMPARE(w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(), QStringLiteral("Shareware"));
+    }
+
+    void pricesShowUnitsAndCents_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("cents");
+        QTest::newRow("1995 cents") << QStringLiteral("1995") << 19 << 95;
+        QTest::newRow("empty") << QString() << 0 << 0;
+        QTest::newRow("whole dollars") << QStringLiteral("4900") << 49 << 0;
+    }
+
+    void pricesShowUnitsAndCents()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, units);
+        QFETCH(int, cents);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TSharewareApp* app = w->list().CurrentApplication();
+        app->Details().SetPriceEuroCents(stored.toStdString());
+        w->applicationTab()->fill(app);
+        QCOMPARE(w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit22"))->value(), units);
+        QCOMPARE(w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit23"))->value(), cents);
+    }
+
+    void integerFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("installed size, letter after digits") << "Edit6" << "12a" << "0" << true;
+        QTest::newRow("installed size, above 32 bits") << "Edit6" << "99999999999" << "0" << true;
+        QTest::newRow("download size takes 64 bits") << "Edit13" << "99999999999" << "99999999999" << false;
+        QTest::newRow("download size, letter") << "Edit13" << "x" << "0" << true;
+        QTest::newRow("evaluation period") << "Edit5" << "30" << "30" << false;
+        QTest::newRow("evaluation period, decimal") << "Edit5" << "3.5" << "0" << true;
+        QTest::newRow("blanks go as typed") << "Edit6" << " 42 " << "42" << false;
+    }
+
+    void integerFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        auto* edit = w->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->clear();
+        edit->setText(typed);  // one change, as a paste makes it
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(f.ui.messageTexts(),
+                 refused ? QStringList{QStringLiteral("You must enter a valid interger.")} : QStringList());
+        if (refused) {
+            QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane"));
+            QCOMPARE(f.ui.messages[0].icon, TIcon::Error);
+        }
+    }
+
+    void aTooLargeDownloadSizeIsStoredAsTheLargestValue()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->findChild<QLineEdit*>(QStringLiteral("Edit13"))->setText(QStringLiteral("99999999999"));
+        w->storeEdits();
+        QCOMPARE(w->list().CurrentApplication()->Details().DownloadSizeKB(), 2147483647);
+    }
+};
+
+TV_GUI_TEST_MAIN(GuiApplicationsTest)
+#include "GuiApplicationsTest.moc"

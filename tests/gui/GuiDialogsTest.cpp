@@ -1,0 +1,380 @@
+#include "GuiTestSupport.h"
+
+#include "ApplicationTab.h"
+#include "DownloadTimeForm.h"
+#include "FileDialogs.h"
+#include "Help.h"
+#include "OptionsForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace tv;
+using namespace tv::gui;
+using namespace tv::gui::test;
+
+namespace {
+
+QStringList timeColumn(const QTableWidget* t)
+{
+    QStringList l;
+    for (int r = 0; r < t->rowCount(); ++r)
+        l << t->item(r, 1)->text();
+    return l;
+}
+
+}  // namespace
+
+class GuiDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void downloadTimes_data()
+    {
+        QTest::addColumn<QString>("kilobytes");
+        QTest::addColumn<QStringList>("times");
+        QTest::newRow("1,000 KB") << "1000"
+                                  << QStringList{"0:11:54", "0:5:33", "0:4:54", "0:2:38", "0:2:2", "0:1:1", "0:0:5"};
+        QTest::newRow("10,000 KB") << "10000"
+                                   << QStringList{"1:59:2", "0:55:33", "0:49:1", "0:26:27", "0:20:20", "0:10:10",
+                                                  "0:0:52"};
+        QTest::newRow("nothing takes a second") << "0" << QStringList(7, "0:0:1");
+    }
+
+    void downloadTimes()
+    {
+        QFETCH(QString, kilobytes);
+        QFETCH(QStringList, times);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TCalculateDownloadTimeForm form(w->list(), f.ui, {QStringLiteral("Alpha")}, 0);
+        form.sizeEdit()->setText(kilobytes);
+        QCOMPARE(timeColumn(form.table()), times);
+        QCOMPARE(form.table()->item(0, 0)->text(), QStringLiteral("14.4 Kb"));
+        QCOMPARE(form.table()->item(6, 0)->text(), QStringLiteral("T1 (1.554 Mb)"));
+        QCOMPARE(form.table()->horizontalHeaderItem(1)->text(), QStringLiteral("    h:min:sec"));
+    }
+
+    void downloadTimeFollowsTheApplication()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->list().GetApplication(0)->Details().SetDownloadSizeKB(1000);
+        w->list().AddApplication("Beta")->Details().SetDownloadSizeKB(10000);
+        TCalculateDownloadTimeForm form(w->list(), f.ui, {QStringLiteral("Alpha"), QStringLiteral("Beta")}, 0);
+        QCOMPARE(form.sizeEdit()->text(), QStringLiteral("1000"));
+        QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("0:11:54"));
+
+        form.sizeEdit()->setText(QStringLiteral("12x"));
+        QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("Please insert a valid integer!")});
+        QCOMPARE(form.sizeEdit()->text(), QStringLiteral("1000"));
+
+        form.sizeEdit()->clear();  // an empty size leaves the table as it was
+        QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("0:11:54"));
+
+        form.applications()->setCurrentIndex(1);
+        QCOMPARE(form.sizeEdit()->text(), QStringLiteral("10000"));
+        QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("1:59:2"));
+    }
+
+    void settingsOkStoresAndCancelDoesNot_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void settingsOkStoresAndCancelDoesNot()
+    {
+        QFETCH(bool, ok);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TApplicationList& l = w->list();
+        l.Author().SetCompanyName("Old Company");
+        l.Author().SetEuroCentsPerDollar("95");
+        TOptionsForm form(l, f.ui, &f.passwords);
+        QCOMPARE(form.findChild<QLineEdit*>("companyName")->text(), QStringLiteral("Old Company"));
+        QCOMPARE(form.findChild<QSpinBox*>("rateEuro")->value(), 0);
+        QCOMPARE(form.findChild<QSpinBox*>("rateCent")->value(), 95);
+        QCOMPARE(form.findChild<QSpinBox*>("smtpPort")->value(), 25);
+        QVERIFY(form.findChild<QCheckBox*>("showUnpaid")->isChecked());  // default "1"
+        QCOMPARE(form.findChild<QSpinBox*>("daysToPay")->value(), 14);
+
+        form.findChild<QLineEdit*>("companyName")->setText(QStringLiteral("New Company"));
+        form.findChild<QLineEdit*>("firstName")->setText(QStringLiteral("Ada"));
+        auto* email = form.findChild<QLineEdit*>("email");
+        email->setFocus();
+        QTest::keyClicks(email, QStringLiteral(" ada@example.org "));
+        QCOMPARE(email->text(), QStringLiteral("ada@example.org"));
+        form.findChild<QComboBox*>("defaultCurrency")->setCurrentIndex(1);
+        form.findChild<QSpinBox*>("rateEuro")->setValue(1);
+        form.findChild<QSpinBox*>("rateCent")->setValue(5);
+        form.findChild<QCheckBox*>("showUnpaid")->setChecked(false);
+        form.findChild<QCheckBox*>("sendAutomatically")->setChecked(true);
+        form.findChild<QSpinBox*>("daysToPay")->setValue(30);
+        ok ? form.accept() : form.reject();
+
+        QCOMPARE(l.Author().CompanyName(), std::string(ok ? "New Company" : "Old Company"));
+        QCOMPARE(l.Author().FirstName(), std::string(ok ? "Ada" : ""));
+        QCOMPARE(l.Author().EMail(), std::string(ok ? "ada@example.org" : ""));
+        QCOMPARE(l.Author().DefaultCurrency(), std::string(ok ? "Euro" : "$"));
+        QCOMPARE(l.Author().EuroCentsPerDollar(), std::string(ok ? "105" : "95"));
+        QCOMPARE(l.Setting(kSetShowUnpaidAtStart), std::string(ok ? "0" : "1"));
+        QCOMPARE(l.Setting(kSetSendAutomatically), std::string(ok ? "1" : "0"));
+        QCOMPARE(l.Setting(kSetDefaultDaysToPay), std::string(ok ? "30" : "14"));
+        QVERIFY(f.ui.questions.empty());  // port 25: no question
+    }
+
+    void settingsAskAboutAPortOtherThan25_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("OK, reset to 25") << true << int(TAnswer::Yes) << "25";
+        QTest::newRow("OK, keep 587") << true << int(TAnswer::No) << "587";
+        QTest::newRow("Cancel still asks, stores nothing") << false << int(TAnswer::Yes) << "25";
+    }
+
+    void settingsAskAboutAPortOtherThan25()
+    {
+        QFETCH(bool, ok);
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->list().Author().SetSmtpPort("25");
+        TOptionsForm form(w->list(), f.ui, &f.passwords);
+        form.findChild<QSpinBox*>("smtpPort")->setValue(587);
+        f.ui.answers = {TAnswer(answer)};
+        ok ? form.accept() : form.reject();
+        QCOMPARE(f.ui.questions.size(), std::size_t(1));
+        QCOMPARE(f.ui.questions[0].title, std::string("Warning!"));
+        QVERIFY(f.ui.questions[0].text.find("*really*") != std::string::npos);
+        QCOMPARE(QString::fromStdString(w->list().Author().SmtpPort()), stored);
+    }
+
+    void thePasswordGoesToTheKeyringWhenThereIsOne_data()
+    {
+        QTest::addColumn<bool>("keyring");
+        QTest::newRow("keyring") << true;
+        QTest::newRow("no keyring") << false;
+    }
+
+    void thePasswordGoesToTheKeyringWhenThereIsOne()
+    {
+        QFETCH(bool, keyring);
+        TGuiFixture f;
+        TMemoryPasswordStore store(keyring);
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TOptionsForm form(w->list(), f.ui, &store);
+        QCOMPARE(form.usesKeyring(), keyring);
+        QCOMPARE(form.findChild<QLabel*>("passwordNote")->text().contains(QStringLiteral("No desktop keyring")),
+                 !keyring);
+        form.findChild<QLineEdit*>("smtpPassword")->setText(QStringLiteral("s3cret"));
+        form.accept();
+        QCOMPARE(w->list().Author().SmtpPassword(), std::string(keyring ? "" : "s3cret"));
+        QCOMPARE(store.read(smtpPasswordKey()), keyring ? std::optional<QString>(QStringLiteral("s3cret"))
+                                                        : std::optional<QString>());
+        // Shown again from where it is kept.
+        TOptionsForm again(w->list(), f.ui, &store);
+        QCOMPARE(again.findChild<QLineEdit*>("smtpPassword")->text(), QStringLiteral("s3cret"));
+    }
+
+    void aPasswordFromAnOlderFileMovesToTheKeyring()
+    {
+        TGuiFixture f;
+        {
+            f.passwords = TMemoryPasswordStore(false);
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            w->list().Author().SetSmtpPassword("old-pass");
+            QVERIFY(w->close());
+        }
+        f.passwords = TMemoryPasswordStore(true);
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());
+        QCOMPARE(w->list().Author().SmtpPassword(), std::string());
+        QCOMPARE(f.passwords.read(smtpPasswordKey()), std::optional<QString>(QStringLiteral("old-pass")));
+    }
+
+    void nameDialogNeedsANonBlankName()
+    {
+        TNewStationery dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("New Stationery..."));
+        QVERIFY(!dlg.okButton()->isEnabled());
+        dlg.setText(QStringLiteral("   "));
+        QVERIFY(!dlg.okButton()->isEnabled());
+        QTest::keyClicks(dlg.edit(), QStringLiteral("x"));
+        QVERIFY(dlg.okButton()->isEnabled());
+        QVERIFY(dlg.okButton()->isDefault());
+        dlg.setCancelVisible(false);
+        dlg.reject();  // Escape without Cancel does nothing
+        QCOMPARE(dlg.result(), 0);
+        QVERIFY(!dlg.cancelVisible());
+    }
+
+    void commandTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("AddApplication") << "AddApplication" << "Add &New Application..." << "Add New Application"
+                                        << "" << true;
+        QTest::newRow("DeleteApplication") << "DeleteApplication" << "&Delete Active Application"
+                                           << "Delete Active Application" << "" << true;
+        QTest::newRow("GenerateRegKey, later") << "GenerateRegKey" << "&Generate Registration Codes..."
+                                               << "Generate Registration Codes" << "" << false;
+        QTest::newRow("AddCustomer, later") << "AddCustomer" << "&Add New Customer Manually..."
+                                            << "Add New Customer Manually" << "Ctrl+A" << false;
+        QTest::newRow("DeleteSelectedCustomers") << "DeleteSelectedCustomers" << "&Delete Selected Customers"
+                                                 << "Delete Selected Customers" << "Ctrl+Del" << false;
+        QTest::newRow("SetToRegistered") << "SetToRegistered" << "Set Selected Customer's Status To \"Registered\""
+                                         << "" << "Ctrl+R" << false;
+        QTest::newRow("Undo starts off") << "Undo" << "&Undo" << "Undo last action" << "Ctrl+Z" << false;
+        QTest::newRow("OpenDatabaseCopy") << "OpenDatabaseCopy" << "&Open A Database Backup Copy..."
+                                          << "Load a database backup copy" << "" << true;
+        QTest::newRow("ShowHelp") << "ShowHelp" << "&Help..." << "Show Online Help" << "" << true;
+        QTest::newRow("SendMail") << "SendMail" << "&Send Queued Messages" << "Send Queued Messages" << "Ctrl+S"
+                                  << false;
+        QTest::newRow("ManageMailingList") << "ManageMailingList" << "&Manage Newsletter Subscribers"
+                                           << "Subscribe/Unsubscribe Customers to/from the Newstletter" << ""
+                                           << false;
+        QTest::newRow("BugFixed") << "BugFixed" << "&Mark Item as fixed/implemented"
+                                  << "Mark Item as fixed/implemented" << "" << false;
+        QTest::newRow("Settings") << "Settings" << "&Settings..." << "" << "" << true;
+        QTest::newRow("CalculateDownloadTime") << "CalculateDownloadTime" << "&Calculate Download Time..." << ""
+                                               << "" << true;
+    }
+
+    void commandTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QString, shortcut);
+        QFETCH(bool, enabled);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QAction* a = w->action(name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->toolTip().isEmpty() ? QString() : a->statusTip(), hint);
+        QCOMPARE(a->shortcut(), QKeySequence(shortcut));
+        QCOMPARE(a->isEnabled(), enabled);
+    }
+
+    void menusAndTabs()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QStringList menus;
+        for (QAction* m : w->menuBar()->actions())
+            menus << m->text();
+        QCOMPARE(menus, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
+        QStringList tools;
+        for (QAction* a : w->menuBar()->actions()[2]->menu()->actions())
+            tools << a->objectName();
+        QCOMPARE(tools, QStringList({"UnpaidLicenses", "GenerateRegKey", "CalculateDownloadTime", "Settings"}));
+        QStringList tabs;
+        for (int i = 0; i < w->pageControl()->count(); ++i)
+            tabs << w->pageControl()->tabText(i);
+        QCOMPARE(tabs, QStringList({"Application Info", "Customer Database", "EMail Stationeries", "Letter Templates",
+                                    "Version History", "Bugs and Change Requests", "Sales Statistics",
+                                    "General Notes"}));
+        QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
+        QCOMPARE(w->minimumSize(), QSize(800, 600));
+    }
+
+    void f1OpensTheFocusedControlsTopicElseTheTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("context");
+        QTest::newRow("application field") << int(TForm1::kApplicationTab) << "Edit7" << 2400;
+        QTest::newRow("selector") << int(TForm1::kApplicationTab) << "ComboBox1" << 2300;
+        QTest::newRow("notes memo") << int(TForm1::kIdeasTab) << "Memo6" << 2900;
+        QTest::newRow("history tab") << int(TForm1::kHistoryTab) << "" << 2700;
+        QTest::newRow("letter tab has none") << int(TForm1::kLettersTab) << "" << 0;
+    }
+
+    void f1OpensTheFocusedControlsTopicElseTheTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, focus);
+        QFETCH(int, context);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->activateWindow();
+        w->pageControl()->setCurrentIndex(tab);
+        if (focus.isEmpty())
+            w->pageControl()->currentWidget()->setFocus();
+        else
+            w->findChild<QWidget*>(focus)->setFocus();
+        QCOMPARE(w->helpContextForF1(), context);
+        QCOMPARE(!THelp::pageForContext(context).isEmpty(), context != 0);
+    }
+
+    void openingABackupCopyThatDoesNotLoadKeepsTheDatabase()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QFile junk(f.dir.filePath(QStringLiteral("junk.zov")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a database");
+        junk.close();
+        f.ui.answers = {TAnswer::Yes};
+        TFileDialogs::setNextFileName(junk.fileName());
+        w->action(QStringLiteral("OpenDatabaseCopy"))->trigger();
+        QCOMPARE(w->list().Count(), std::size_t(1));
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
+        QCOMPARE(w->applicationSelector()->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
+    }
+
+    void backupCopiesRoundTrip()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        const QString copy = f.dir.filePath(QStringLiteral("copy.zov"));
+
+        f.ui.answers = {TAnswer::No};  // "This might not be neccessary..."
+        w->action(QStringLiteral("SaveDatabaseCopy"))->trigger();
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(f.ui.questions.back().title, std::string("This might not be neccessary..."));
+
+        f.ui.answers = {TAnswer::Yes};
+        TFileDialogs::setNextFileName(copy);
+        w->action(QStringLiteral("SaveDatabaseCopy"))->trigger();
+        QVERIFY(QFileInfo::exists(copy));
+
+        TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+        w->action(QStringLiteral("AddApplication"))->trigger();
+        QCOMPARE(w->list().Count(), std::size_t(2));
+
+        f.ui.answers = {TAnswer::No};
+        w->action(QStringLiteral("OpenDatabaseCopy"))->trigger();
+        QCOMPARE(w->list().Count(), std::size_t(2));
+        QVERIFY(f.ui.questions.back().text.rfind("Warning - After opening", 0) == 0);
+
+        f.ui.answers = {TAnswer::Yes};
+        TFileDialogs::setNextFileName(copy);
+        w->action(QStringLiteral("OpenDatabaseCopy"))->trigger();
+        QCOMPARE(w->list().Count(), std::size_t(1));
+        QCOMPARE(w->applicationSelector()->count(), 1);
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
+    }
+};
+
+TV_GUI_TEST_MAIN(GuiDialogsTest)
+#include "GuiDialogsTest.moc"

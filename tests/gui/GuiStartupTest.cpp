@@ -1,0 +1,181 @@
+#include "GuiTestSupport.h"
+
+#include "ApplicationTab.h"
+#include "ProgressForm.h"
+
+#include <QLabel>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace tv;
+using namespace tv::gui;
+using namespace tv::gui::test;
+
+class GuiStartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartAsksUntilAValidNameIsGiven()
+    {
+        TGuiFixture f;
+        // Cancel is hidden: a dismissed or blank dialog only brings the refusal.
+        TNewStationery::setNextAnswer(std::nullopt);
+        TNewStationery::setNextAnswer(QStringLiteral("   "));
+        TNewStationery::setNextAnswer(QStringLiteral("  Tally Pro  "));
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());
+
+        QCOMPARE(TNewStationery::pendingAnswers(), 0);
+        QCOMPARE(f.ui.messageTexts(), QStringList({QStringLiteral("You must enter a valid application name"),
+                                                   QStringLiteral("You must enter a valid application name")}));
+        QCOMPARE(f.ui.messages.front().title, std::string("Sorry..."));
+        // The sample application of "Default.zov" is gone; its stationeries stay.
+        QCOMPARE(w->list().Count(), std::size_t(1));
+        QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Tally Pro"));
+        QVERIFY(w->list().Stationeries().Count() > 0);
+        QCOMPARE(w->applicationSelector()->currentText(), QStringLiteral("Tally Pro"));
+        QCOMPARE(w->list().Setting(kSetStartCount), std::string("1"));
+        QVERIFY(w->timer1()->isActive());
+        QVERIFY(w->isEnabled());
+        QCOMPARE(w->pageControl()->currentIndex(), int(TForm1::kCustomersTab));
+        QCOMPARE(w->size(), QSize(800, 600));
+        QCOMPARE(w->windowTitle(), TForm1::caption());
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tallyvane v.")));
+    }
+
+    void aNewStartFindsEverythingAsLeft()
+    {
+        TGuiFixture f;
+        {
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            TNewStationery::setNextAnswer(QStringLiteral("Beta"));
+            w->action(QStringLiteral("AddApplication"))->trigger();
+            w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("Beta's short text"));
+            w->findChild<QLineEdit*>(QStringLiteral("Edit13"))->setText(QStringLiteral("2048"));
+            w->notesMemo()->setPlainText(QStringLiteral("Line one\nLine \u00e4 two"));
+            w->list().Author().SetCompanyName("Brindle Works");
+            w->resize(900, 700);
+            {
+                const QSignalBlocker block(w->pageControl());
+                w->pageControl()->setCurrentIndex(TForm1::kIdeasTab);
+            }
+            QVERIFY(w->close());
+        }
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());  // no name dialog: nothing is queued and none may show
+        TApplicationList& l = w->list();
+        QCOMPARE(l.Count(), std::size_t(2));
+        QCOMPARE(l.GetApplication(0)->Name(), std::string("Alpha"));
+        QCOMPARE(l.CurrentApplication()->Name(), std::string("Beta"));
+        QCOMPARE(l.CurrentApplication()->Details().ShortDescription(), std::string("Beta's short text"));
+        QCOMPARE(l.CurrentApplication()->Details().DownloadSizeKB(), 2048);
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text(), QStringLiteral("Beta's short text"));
+        QCOMPARE(w->notesMemo()->toPlainText(), QStringLiteral("Line one\nLine \u00e4 two"));
+        QCOMPARE(l.GeneralNotes(), std::string("Line one\r\nLine \xe4 two"));
+        QCOMPARE(l.Author().CompanyName(), std::string("Brindle Works"));
+        QCOMPARE(w->size(), QSize(900, 700));
+        QCOMPARE(w->pageControl()->currentIndex(), int(TForm1::kIdeasTab));
+        QCOMPARE(l.Setting(kSetStartCount), std::string("2"));
+        QVERIFY(f.ui.messages.empty());
+    }
+
+    void closingTwiceSavesOnce()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QVERIFY(w->close());
+        QVERIFY(QFile::remove(w->autoSavePath()));
+        w->close();
+        QVERIFY(!QFileInfo::exists(w->autoSavePath()));
+    }
+
+    void autosaveTicks_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("first tick") << 0 << false << 1 << false;
+        QTest::newRow("tick reaching 62000 saves") << 61999 << false << 62000 << true;
+        QTest::newRow("tick after the save") << 62000 << false << 62001 << false;
+        QTest::newRow("63000 still counts") << 63000 << false << 63001 << false;
+        QTest::newRow("above 63000 starts over") << 63001 << false << 0 << false;
+        QTest::newRow("a running operation holds the counter") << 61999 << true << 61999 << false;
+    }
+
+    void autosaveTicks()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, busy);
+        QFETCH(int, after);
+        QFETCH(bool, saved);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QVERIFY(!QFileInfo::exists(w->autoSavePath()));
+        w->setTickCounter(before);
+        if (busy)
+            w->progressForm()->begin(false);
+        w->Timer1Timer();
+        if (busy)
+            w->progressForm()->end();
+        QCOMPARE(w->tickCounter(), after);
+        QCOMPARE(QFileInfo::exists(w->autoSavePath()), saved);
+        QCOMPARE(w->timer1()->interval(), 100);
+    }
+
+    void aSaveShowsTheStatusAndReenablesTheWindow()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QVERIFY(w->saveDatabase(w->autoSavePath()));
+        QVERIFY(w->isEnabled());
+        QVERIFY(!w->progressForm()->isVisible());
+        QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
+    }
+
+    void aFailedSaveIsReportedAndKeepsTheWindowOpen()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        const QString blocked = f.dir.filePath(QStringLiteral("no-such-folder/AutoSave.zov"));
+        QVERIFY(!w->saveDatabase(blocked));
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
+        QVERIFY(f.ui.messages[0].text.find("could not be saved") != std::string::npos);
+        QVERIFY(w->isEnabled());
+    }
+
+    void windowPositionIsRestoredFromTheThirdStart_data()
+    {
+        QTest::addColumn<int>("earlierStarts");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("second start: size only") << 1 << false;
+        QTest::newRow("third start: position too") << 2 << true;
+    }
+
+    void windowPositionIsRestoredFromTheThirdStart()
+    {
+        QFETCH(int, earlierStarts);
+        QFETCH(bool, restored);
+        TGuiFixture f;
+        {
+            TSettings s(f.dir.filePath(QStringLiteral("settings.ini")), TSettings::ApplicationDefaults());
+            s.Set(std::to_string(earlierStarts), kSetStartCount);
+            s.Set("700", kSetWindowHeight);
+            s.Set("1000", kSetWindowWidth);
+            s.Set("37", kSetWindowTop);
+            s.Set("23", kSetWindowLeft);
+        }
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QCOMPARE(w->size(), QSize(1000, 700));
+        QCOMPARE(w->pos() == QPoint(23, 37), restored);
+    }
+};
+
+TV_GUI_TEST_MAIN(GuiStartupTest)
+#include "GuiStartupTest.moc"

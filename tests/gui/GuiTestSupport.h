@@ -1,0 +1,116 @@
+#pragma once
+
+#include "MainWindow.h"
+#include "NewStationery.h"
+#include "PasswordStore.h"
+#include "Settings.h"
+#include "UserInterface.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv::gui::test {
+
+// Message boxes for tests: every message is recorded, questions take their
+// answers from a queue (No, or Cancel, when it is empty).
+class TScriptedUserInterface : public IUserInterface
+{
+public:
+    struct Message
+    {
+        std::string title;
+        std::string text;
+        TIcon icon;
+    };
+
+    void showMessage(const std::string& title, const std::string& text, TIcon icon) override
+    {
+        messages.push_back({title, text, icon});
+    }
+    TAnswer ask(const std::string& title, const std::string& text, TIcon icon, unsigned buttons) override
+    {
+        questions.push_back({title, text, icon});
+        if (!answers.empty()) {
+            const TAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return (buttons & kButtonNo) ? TAnswer::No : TAnswer::Cancel;
+    }
+    QStringList messageTexts() const
+    {
+        QStringList l;
+        for (const auto& m : messages)
+            l << QString::fromStdString(m.text);
+        return l;
+    }
+    void clear()
+    {
+        messages.clear();
+        questions.clear();
+        answers.clear();
+    }
+
+    std::vector<Message> messages;
+    std::vector<Message> questions;
+    std::deque<TAnswer> answers;
+};
+
+// A working folder of its own, scripted message boxes and a keyring in memory.
+class TGuiFixture
+{
+public:
+    TGuiFixture() { TNewStationery::clearAnswers(); }
+
+    std::unique_ptr<TForm1> makeWindow()
+    {
+        TForm1::Options o;
+        o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
+        o.paths.dataDir = dir.path();
+        o.ui = &ui;
+        o.passwords = &passwords;
+        o.settings = std::make_unique<TSettings>(dir.filePath(QStringLiteral("settings.ini")),
+                                                 TSettings::ApplicationDefaults());
+        return std::make_unique<TForm1>(std::move(o));
+    }
+
+    // A started window whose first application is named `name`.
+    std::unique_ptr<TForm1> startWithApplication(const QString& name)
+    {
+        TNewStationery::setNextAnswer(name);
+        auto w = makeWindow();
+        w->startUp();
+        return w;
+    }
+
+    QTemporaryDir dir;
+    TScriptedUserInterface ui;
+    TMemoryPasswordStore passwords;
+};
+
+}  // namespace tv::gui::test
+
+// QTEST_MAIN with the program's own set-up: test-mode paths, the settings
+// cipher, the offscreen platform.
+#define TV_GUI_TEST_MAIN(TestClass)                                                                          \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        QStandardPaths::setTestModeEnabled(true);                                                            \
+        QApplication app(argc, argv);                                                                        \
+        tv::TGlobalBlowFish::Create();                                                                       \
+        tv::gui::TNewStationery::setScriptedOnly(true);                                                      \
+        int rc = 0;                                                                                          \
+        {                                                                                                    \
+            TestClass t;                                                                                     \
+            rc = QTest::qExec(&t, argc, argv);                                                               \
+        }                                                                                                    \
+        tv::TGlobalBlowFish::Destroy();                                                                      \
+        return rc;                                                                                           \
+    }
