@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,75 @@ long counterOf(const std::string& number)
     return std::max<long>(0, static_cast<long>(n) + 1);
 }
 
+// Finds the number NewCustomerNumber(start) would give, without trying every
+// taken number from `start` up: after a number borrowed from an earlier
+// purchase the search start falls back to that number's small counter, and a
+// large import would otherwise walk over all numbers it has handed out today
+// again and again. Numbers of today only become taken during a run (a replaced
+// entry hands its number to its successor), so runs of taken counters can be
+// skipped for good.
+class TNumberPlanner
+{
+public:
+    explicit TNumberPlanner(const TApplicationList& list) : m_list(list) {}
+
+    std::string next(long start)
+    {
+        prepare();
+        long n = std::max(0L, start);
+        std::vector<long> path;
+        for (auto it = m_skip.find(n); it != m_skip.end(); it = m_skip.find(n)) {
+            path.push_back(n);
+            n = it->second;
+        }
+        for (long p : path) // every counter passed on the way is taken up to n
+            m_skip[p] = n;
+        return m_prefix + std::to_string(n);
+    }
+
+    // A customer with this number has entered the database.
+    void taken(const std::string& number)
+    {
+        prepare();
+        if (const long n = todaysCounter(number); n >= 0 && !m_skip.count(n))
+            m_skip.emplace(n, n + 1);
+    }
+
+private:
+    void prepare()
+    {
+        const TDay today = TClock::today();
+        if (m_built && today == m_day)
+            return;
+        m_day = today;
+        m_prefix = formatMmddyy(today) + "-";
+        m_skip.clear();
+        for (const TKunde* c : m_list.AllCustomers())
+            if (const long n = todaysCounter(std::string(c->text(TKunde::kCustomerNumber))); n >= 0)
+                m_skip.emplace(n, n + 1);
+        m_built = true;
+    }
+
+    // The counter of a number of today's form as NewCustomerNumber writes it
+    // (no sign, no leading zeros); -1 for any other number.
+    long todaysCounter(const std::string& number) const
+    {
+        if (number.size() <= m_prefix.size() || number.compare(0, m_prefix.size(), m_prefix) != 0)
+            return -1;
+        const std::string digits = number.substr(m_prefix.size());
+        if (digits.size() > 18 || (digits.size() > 1 && digits.front() == '0') ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1;
+        return std::stol(digits);
+    }
+
+    const TApplicationList& m_list;
+    bool m_built = false;
+    TDay m_day = 0;
+    std::string m_prefix;
+    std::unordered_map<long, long> m_skip; // taken counter -> a higher counter; all between are taken
+};
+
 std::string joinCrLf(const std::vector<std::string>& lines)
 {
     std::size_t size = 0;
@@ -274,6 +344,7 @@ private:
     const TImportRequest& m_request;
     TImportResult m_result;
     long m_searchStart = 0;
+    TNumberPlanner m_numbers{m_list};
     std::vector<std::string> m_failureLog;
     std::vector<std::string> m_duplicateLog;
 };
@@ -403,7 +474,7 @@ void TImportRun::importOne(TNotification& notification, TService service)
         const std::string& email = f[K::EMail];
         const long earlier = email.empty() ? -1 : m_list.FindInAllCustomers({}, {}, {}, email, {});
         std::string number = earlier >= 0 ? m_list.GetFromAllCustomers(static_cast<std::size_t>(earlier))->CustomerNumber()
-                                          : m_list.NewCustomerNumber(m_searchStart);
+                                          : m_numbers.next(m_searchStart);
         m_searchStart = counterOf(number);
         customer->SetCustomerNumber(number);
     } catch (const std::exception&) {
@@ -422,7 +493,7 @@ void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNoti
     const long at = byEmail ? app.FindCustomer({}, {}, {}, email, {})
                             : app.FindCustomer(customer->FirstName(), customer->LastName(), {}, {}, {});
     if (at < 0) {
-        app.AddCustomer(std::move(customer));
+        m_numbers.taken(app.AddCustomer(std::move(customer))->CustomerNumber());
         ++m_result.imported;
         return;
     }

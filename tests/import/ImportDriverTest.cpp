@@ -364,6 +364,25 @@ TEST_F(ImportDriver, AnEarlierBuyerInAnotherApplicationLendsHisNumber)
     EXPECT_EQ(app->GetCustomer(1)->CustomerNumber(), "061124-42");
 }
 
+TEST_F(ImportDriver, ABorrowedNumberMovesTheSearchStartBack)
+{
+    // Today's numbers 0 to 4 and 6 are taken; so are 010203-1 and the 061124-05 of another form.
+    for (int n : {0, 1, 2, 3, 4, 6})
+        addCustomer(other, "T", std::to_string(n), "t" + std::to_string(n) + "@example.com",
+                    "061124-" + std::to_string(n));
+    addCustomer(other, "Bob", "Ray", "bob@example.com", "010203-1");
+    addCustomer(other, "Odd", "Form", "odd@example.com", "061124-05");
+    const auto r = import(psl("Di", "Fox", "di@example.com", "R4") + psl("Cy", "Roe", "cy@example.com", "R3") +
+                          psl("Bob", "Ray", "bob@example.com", "R2") + psl("Ann", "Lee", "ann@example.com", "R1"));
+    expectCounts(r, 4, 0, 0);
+    // Ann: the first free from 0 is 5. Bob borrows 010203-1, so the search
+    // starts at 2 again: Cy gets 7 (5 is Ann's now, 6 was taken), Di 8.
+    EXPECT_EQ(app->GetCustomer(0)->CustomerNumber(), "061124-5");
+    EXPECT_EQ(app->GetCustomer(1)->CustomerNumber(), "010203-1");
+    EXPECT_EQ(app->GetCustomer(2)->CustomerNumber(), "061124-7");
+    EXPECT_EQ(app->GetCustomer(3)->CustomerNumber(), "061124-8");
+}
+
 TEST_F(ImportDriver, ABorrowedNumberWithoutCounterFailsTheBuild)
 {
     addCustomer(other, "Ann", "Lee", "ann@example.com", "LEGACY-ANN");
