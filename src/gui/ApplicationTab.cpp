@@ -41,6 +41,7 @@ QSpinBox* spin(QWidget* parent, const char* name, int maximum)
     auto* s = new QSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(0, maximum);
+    s->setMinimumWidth(maximum > 99 ? 110 : 56);
     setHelpContextOf(s, 2400);
     return s;
 }
@@ -123,9 +124,10 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(new QLabel(unitLabel, w));
-        l->addWidget(units, 1);
+        l->addWidget(units);
         l->addWidget(new QLabel(QStringLiteral("Cent:"), w));
         l->addWidget(cents);
+        l->addStretch(1);
         return w;
     };
     auto* prices = new QWidget(content);
@@ -141,7 +143,9 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
     left->addRow(QStringLiteral("Platforms:"), m_platforms);
     left->addRow(QStringLiteral("Short Description:"), m_shortDescription);
     left->addRow(QStringLiteral("Long Description:"), m_longDescription);
-    left->addRow(QStringLiteral("Restrictions in evaluation version:"), m_restrictions);
+    // On two lines, so the long label does not narrow the whole column.
+    auto* restrictionsLabel = new QLabel(QStringLiteral("Restrictions in\nevaluation version:"), content);
+    left->addRow(restrictionsLabel, m_restrictions);
     left->addRow(QStringLiteral("Registration Info: "), m_registrationInfo);
     auto* right = new QFormLayout;
     right->addRow(QStringLiteral("Homepage URL:"), m_homepage);
@@ -166,9 +170,12 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
     columns->addLayout(right, 1);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(m_toolBar, 1);
+    // The commands come first; the name gets what room is left.
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_name->setMinimumWidth(60);
+    bar->addWidget(m_toolBar);
     bar->addSpacing(12);
-    bar->addWidget(m_name);
+    bar->addWidget(m_name, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
@@ -268,6 +275,10 @@ void TApplicationTab::fill(const TSharewareApp* app)
     m_downloadSize->setText(QString::number(d.DownloadSizeKB()));
     m_installedSize->setText(QString::number(d.InstalledSizeKB()));
     m_expirationDate->setDate(qdateFromDay(d.ExpirationDate()));
+    // A date set from the record is not a selection the user made.
+    for (QDateEdit* e : {m_releaseDate, m_expirationDate})
+        if (auto* text = e->findChild<QLineEdit*>())
+            text->deselect();
     m_evaluationPeriod->setText(fromRecord(d.EvaluationPeriod()));
     const auto [us, usCents] = splitCents(d.PriceUSCents());
     m_usDollars->setValue(us);

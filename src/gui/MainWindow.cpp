@@ -102,6 +102,8 @@ TForm1::~TForm1()
 {
     m_list->BeforeSave = nullptr;
     m_list->DatabaseReplaced = nullptr;
+    m_list->SetProgress(nullptr);
+    delete m_progress;
     THelp::closeWindow();
 }
 
@@ -559,6 +561,14 @@ bool TForm1::saveDatabase(const QString& path)
                           "\n\nThe previous file has been left as it was.",
                       TIcon::Error);
     return false;
+}
+
+void TForm1::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TForm1::Timer1Timer()

@@ -67,6 +67,9 @@ public:
     // Writes what the tabs hold but the records do not yet.
     void storeEdits();
 
+    // A later start asked for this window: restore it if minimised and raise it.
+    void bringToFront();
+
     void Timer1Timer();
     int tickCounter() const { return m_ticks; }
     void setTickCounter(int ticks) { m_ticks = ticks; }

@@ -10,7 +10,9 @@
 
 namespace tv::gui {
 
-TProgressForm::TProgressForm(QWidget* mainWindow) : QDialog(mainWindow), m_mainWindow(mainWindow)
+// A window of its own, not a child of the main window: disabling the main
+// window during the work would disable a child window and its Cancel too.
+TProgressForm::TProgressForm(QWidget* mainWindow) : QDialog(nullptr), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("TProgressForm"));
     setWindowTitle(QStringLiteral("Tallyvane"));

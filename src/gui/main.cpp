@@ -1,11 +1,15 @@
+#include "DownloadTimeForm.h"
 #include "Help.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "NewStationery.h"
+#include "OptionsForm.h"
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +30,11 @@ QString findShareDir()
     const QString build = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
     if (QFileInfo::exists(build + QStringLiteral("/Default.zov")))
         return build;
+    // Beside the program first, so that an installed tree can be moved.
+    const QString beside = QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("../" TALLYVANE_INSTALL_DATADIR "/tallyvane"));
+    if (QFileInfo::exists(beside + QStringLiteral("/Default.zov")))
+        return QDir::cleanPath(beside);
     return QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
 }
 
@@ -52,9 +61,12 @@ int main(int argc, char** argv)
     const QCommandLineOption sizeOption(QStringLiteral("window-size"),
                                         QStringLiteral("Window size WIDTHxHEIGHT for --screenshot."),
                                         QStringLiteral("SIZE"));
+    const QCommandLineOption dialogOption(
+        QStringLiteral("screenshot-dialog"),
+        QStringLiteral("Dialog to picture for --screenshot: settings, download-time or name."), QStringLiteral("NAME"));
     const QCommandLineOption tabOption(QStringLiteral("screenshot-tab"),
                                        QStringLiteral("Tab to show for --screenshot (0 to 7)."), QStringLiteral("N"));
-    parser.addOptions({dataDirOption, screenshotOption, sizeOption, tabOption});
+    parser.addOptions({dataDirOption, screenshotOption, sizeOption, tabOption, dialogOption});
     parser.process(app);
 
     QString dataDir = parser.value(dataDirOption);
@@ -110,12 +122,7 @@ int main(int argc, char** argv)
             tv::TSettings::ApplicationDefaults());
         tv::gui::TForm1 window(std::move(o));
         ui.setParent(&window);
-        QObject::connect(&single, &tv::gui::TSingleInstance::raiseRequested, &window, [&window] {
-            window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            window.showNormal();
-            window.raise();
-            window.activateWindow();
-        });
+        QObject::connect(&single, &tv::gui::TSingleInstance::raiseRequested, &window, &tv::gui::TForm1::bringToFront);
         // The help window must not keep the program alive.
         QObject::connect(&window, &tv::gui::TForm1::closed, &app, [] {
             tv::gui::THelp::closeWindow();
@@ -129,8 +136,18 @@ int main(int argc, char** argv)
                     window.resize(size[0].toInt(), size[1].toInt());
                 if (parser.isSet(tabOption))
                     window.pageControl()->setCurrentIndex(parser.value(tabOption).toInt());
-                QTimer::singleShot(800, &window, [&window, file = parser.value(screenshotOption)] {
-                    window.grab().save(file);
+                QWidget* shown = &window;
+                const QString dialog = parser.value(dialogOption);
+                if (dialog == QLatin1String("settings"))
+                    shown = new tv::gui::TOptionsForm(window.list(), ui, passwords.get(), &window);
+                else if (dialog == QLatin1String("download-time"))
+                    shown = new tv::gui::TCalculateDownloadTimeForm(
+                        window.list(), ui, {window.applicationSelector()->currentText()}, 0, &window);
+                else if (dialog == QLatin1String("name"))
+                    shown = new tv::gui::TNewStationery(&window);
+                shown->show();
+                QTimer::singleShot(800, &window, [&window, shown, file = parser.value(screenshotOption)] {
+                    shown->grab().save(file);
                     window.close();
                 });
             }

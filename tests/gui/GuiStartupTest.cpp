@@ -4,6 +4,7 @@
 #include "ProgressForm.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <QAction>
 #include <QComboBox>
@@ -47,6 +48,58 @@ private slots:
         QCOMPARE(w->size(), QSize(800, 600));
         QCOMPARE(w->windowTitle(), TForm1::caption());
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tallyvane v.")));
+    }
+
+    void aMissingCountryCodesFileEndsTheProgram()
+    {
+        TGuiFixture f;
+        QTemporaryDir share;
+        QVERIFY(QFile::copy(QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/Default.zov"),
+                            share.filePath(QStringLiteral("Default.zov"))));
+        TForm1::Options o;
+        o.paths.shareDir = share.path();
+        o.paths.dataDir = f.dir.path();
+        o.ui = &f.ui;
+        o.passwords = &f.passwords;
+        TForm1 w(std::move(o));
+        QVERIFY(!w.startUp());
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
+        QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane- Fatal error"));
+        QVERIFY(!w.timer1()->isActive());
+        // Nothing was loaded, so closing must not write an empty working file.
+        w.close();
+        QVERIFY(!QFileInfo::exists(w.autoSavePath()));
+    }
+
+    void aSecondStartRestoresAMinimisedWindow()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->showMinimized();
+        QVERIFY(w->isMinimized());
+        w->bringToFront();
+        QVERIFY(!w->isMinimized());
+        QVERIFY(w->isVisible());
+    }
+
+    void progressWindowCancelAndStatus()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TProgressForm* p = w->progressForm();
+        p->begin(true);
+        QVERIFY(p->isVisible());
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(w->statusLabel()->text(), QStringLiteral("Busy..."));
+        QVERIFY(!p->cancelled());
+        QVERIFY(p->cancelButton()->isVisible());
+        QVERIFY(p->cancelButton()->isEnabled());
+        QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+        QVERIFY(p->cancelled());
+        p->end();
+        QVERIFY(!p->isVisible());
+        QVERIFY(w->isEnabled());
+        QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle..."));
     }
 
     void aNewStartFindsEverythingAsLeft()
