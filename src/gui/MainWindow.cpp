@@ -4,6 +4,7 @@
 #include "DownloadTimeForm.h"
 #include "FileDialogs.h"
 #include "GuiText.h"
+#include "Clock.h"
 #include "Help.h"
 #include "NewStationery.h"
 #include "OptionsForm.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -513,7 +515,8 @@ bool TForm1::startUp()
     show();
 
     if (QFileInfo::exists(autoSavePath())) {
-        m_list->LoadFromFile(autoSavePath());
+        if (!m_list->LoadFromFile(autoSavePath()) && !m_list->ShutdownRequested())
+            keepUnreadableDatabase();
     } else {
         m_list->LoadFromFile(m_list->Paths().shareFile(QStringLiteral("Default.zov")));
         // The sample database's own application is not the user's.
@@ -549,6 +552,22 @@ bool TForm1::startUp()
         m_appTab->prepareShow();
     setEnabled(true);
     return true;
+}
+
+void TForm1::keepUnreadableDatabase()
+{
+    // Neither the working file nor its backup could be read. The next save
+    // would replace the file, so keep it for a later rescue first.
+    const QString kept = m_list->Paths().dataFile(
+        QStringLiteral("AutoSave-unreadable-%1.zov").arg(TClock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const bool copied = QFile::copy(autoSavePath(), kept);
+    m_ui->showMessage("Tallyvane",
+                      "The database " + autoSavePath().toStdString() +
+                          " and its backup could not be read. Tallyvane starts with an empty database." +
+                          (copied ? " The unreadable file has been kept as " + kept.toStdString() + "."
+                                  : std::string(" The unreadable file could not be kept: it will be replaced "
+                                                "at the next save.")),
+                      TIcon::Warning);
 }
 
 bool TForm1::saveDatabase(const QString& path)

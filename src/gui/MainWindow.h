@@ -113,6 +113,7 @@ private:
     void refreshSelectors();
     void updateCounts();
     void moveSmtpPasswordToKeyring();
+    void keepUnreadableDatabase();
     bool restoreFromMemory(const std::string& bytes);
 
     void ComboBox1Change(int index);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -108,8 +109,10 @@ private slots:
         QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         QCOMPARE(f.ui.messageTexts().size(), 1);
 
+        w->notesMemo()->setPlainText(QStringLiteral("Notes before"));
         TNewStationery::setNextAnswer(QStringLiteral("Alpha Pro"));
         w->action(QStringLiteral("EditAppName"))->trigger();
+        w->notesMemo()->setPlainText(QStringLiteral("Notes after"));
         QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha Pro"), QStringLiteral("Beta")}));
         QCOMPARE(w->applicationSelector()->itemText(0), QStringLiteral("Alpha Pro"));
         QCOMPARE(w->applicationTab()->nameLabel()->text(), QStringLiteral("Alpha Pro"));
@@ -123,6 +126,7 @@ private slots:
         QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
         QCOMPARE(w->applicationSelector()->currentText(), QStringLiteral("Alpha"));
         QCOMPARE(w->applicationTab()->nameLabel()->text(), QStringLiteral("Alpha"));
+        QCOMPARE(w->notesMemo()->toPlainText(), QStringLiteral("Notes before"));
         QVERIFY(!undo->isEnabled());
     }
 

@@ -3,6 +3,7 @@
 #include "ApplicationTab.h"
 #include "ProgressForm.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -69,6 +70,24 @@ private slots:
         // Nothing was loaded, so closing must not write an empty working file.
         w.close();
         QVERIFY(!QFileInfo::exists(w.autoSavePath()));
+    }
+
+    void anUnreadableWorkingFileIsKeptBeforeAnythingReplacesIt()
+    {
+        TGuiFixture f;
+        QFile junk(f.dir.filePath(QStringLiteral("AutoSave.zov")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("NEWZOVFILE1.2 cut off");
+        junk.close();
+        auto w = f.startWithApplication(QStringLiteral("Fresh start"));
+        QCOMPARE(w->list().Count(), std::size_t(1));
+        const QStringList kept = QDir(f.dir.path()).entryList({QStringLiteral("AutoSave-unreadable-*.zov")});
+        QCOMPARE(kept.size(), 1);
+        QFile copy(f.dir.filePath(kept[0]));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("NEWZOVFILE1.2 cut off"));
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
+        QVERIFY(f.ui.messages[0].text.find(kept[0].toStdString()) != std::string::npos);
     }
 
     void aSecondStartRestoresAMinimisedWindow()
