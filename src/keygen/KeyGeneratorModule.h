@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -62,6 +63,10 @@ public:
     // Calls export `symbol`. False when the library faulted, hung past the
     // time-out or its helper went wrong; `out` is then untouched.
     bool Call(int symbol, const TKeyGenInput& in, TKeyGenOutput& out);
+    // The same for several inputs, sent to the helper together and called in
+    // order. Returns how many calls succeeded, their outputs in `out`; fewer
+    // than `in` holds means the next one failed (and nothing after it ran).
+    std::size_t CallMany(int symbol, const std::vector<TKeyGenInput>& in, std::vector<TKeyGenOutput>& out);
 
     // Process id of the current helper (-1 when none runs); for tests.
     pid_t HelperPid() const { return m_host.pid(); }
@@ -76,6 +81,7 @@ private:
 
     QString m_path;
     unsigned m_exports = 0;
+    std::uint32_t m_nextId = 1;
     THostProcess m_host;
 };
 

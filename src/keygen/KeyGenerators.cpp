@@ -218,8 +218,16 @@ TUpdateResult TKeyGenerators::UpdateRegistrationCodes(TSharewareApp& app, bool s
         return result;
     IProgress* progress = showProgress ? m_list.Progress() : nullptr;
     const std::string label = app.Name() + ": Updating Registration Codes";
+    // Customers go to the helper in groups, which saves a round trip per
+    // customer; with progress a group ends where the user may cancel, so no
+    // call is made after Cancel.
+    const std::size_t group = progress ? 10 : 100;
 
-    for (std::size_t i = 0; i < app.CustomerCount(); ++i) {
+    std::vector<TKunde*> batch;
+    std::vector<TKeyGenInput> inputs;
+    std::vector<TKeyGenOutput> outputs;
+    std::size_t i = 0;
+    while (i < app.CustomerCount()) {
         if (progress && i % 10 == 0) {
             progress->setLabel(label);
             progress->setGauge(static_cast<long long>(i), static_cast<long long>(app.CustomerCount()));
@@ -229,23 +237,45 @@ TUpdateResult TKeyGenerators::UpdateRegistrationCodes(TSharewareApp& app, bool s
                 break;
             }
         }
-        TKunde* c = app.GetCustomer(i);
-        if (!c || (!all && !c->text(TKunde::kRegistrationKeys).empty()))
+        const std::size_t end = std::min(app.CustomerCount(), (i / group + 1) * group);
+        batch.clear();
+        inputs.clear();
+        for (; i < end; ++i) {
+            TKunde* c = app.GetCustomer(i);
+            if (!c || (!all && !c->text(TKunde::kRegistrationKeys).empty()))
+                continue;
+            batch.push_back(c);
+            TKeyGenInput& in = inputs.emplace_back();
+            in.firstName = c->text(TKunde::kFirstName);
+            in.lastName = c->text(TKunde::kLastName);
+            in.company = c->text(TKunde::kCompany);
+            in.customData = c->text(TKunde::kCustomData);
+            in.copies = c->Licenses();
+            in.orderDate = SystemTimeFromDay(c->RegistrationDate());
+        }
+        if (batch.empty())
             continue;
-        ++result.calls;
-        TKeyGenResult r = CallKeyGenerator(app, c->FirstName(), c->LastName(), c->Company(),
-                                           SystemTimeFromDay(c->RegistrationDate()), c->Licenses(), nullptr, true,
-                                           c->CustomData());
-        if (!r.ok) {
+
+        // As CallKeyGenerator, quiet, with the application's own library.
+        outputs.clear();
+        if (TKeyGeneratorModule* module = moduleForCall(app, true); module && module->Symbol() >= 0)
+            module->CallMany(module->Symbol(), inputs, outputs);
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            TKeyGenOutput& out = outputs[k];
+            TKunde* c = batch[k];
+            ++result.calls;
+            if (out.code != c->text(TKunde::kRegistrationKeys)) {
+                if (out.code.empty() && isExistingFile(out.keyFile))
+                    out.code = kKeyfileOnly;
+                c->SetRegistrationKeys(out.code);
+                ++result.changed;
+            }
+        }
+        if (outputs.size() < batch.size()) {
+            ++result.calls;
             result.failed = true;
             refresh(app);
             return result;
-        }
-        if (r.code != c->text(TKunde::kRegistrationKeys)) {
-            if (r.code.empty() && !r.keyFile.empty())
-                r.code = kKeyfileOnly;
-            c->SetRegistrationKeys(r.code);
-            ++result.changed;
         }
     }
     if (result.changed > 0)

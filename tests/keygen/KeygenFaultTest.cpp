@@ -33,7 +33,7 @@ TEST_F(KeygenFault, EachKindOfFaultFailsTheCallAndTheNextCallSucceeds)
 {
     const kgtest::ScopedTimeout timeout(1500ms);
     loadLibrary(fakeLib("full"));
-    for (const char* fault : {"CRASH", "ABORT", "EXIT", "HANG", "GARBAGE"}) {
+    for (const char* fault : {"CRASH", "ABORT", "EXIT", "HANG", "GARBAGE", "FORGED"}) {
         SCOPED_TRACE(fault);
         ui.messages.clear();
         const pid_t before = keygen->Module(*app)->HelperPid();
@@ -84,6 +84,34 @@ TEST_F(KeygenFault, AFaultEndsTheUpdateKeepingTheCodesStoredBefore)
     EXPECT_EQ(again.calls, 2u);
     EXPECT_FALSE(crash->RegistrationKeys().empty());
     EXPECT_FALSE(c->RegistrationKeys().empty());
+}
+
+TEST_F(KeygenFault, NoCustomerAfterTheFaultIsStoredAndNoneAfterACrashIsCalled)
+{
+    // Customers reach the helper in groups; a fault in the middle of one must
+    // still end the run at that customer.
+    struct Case
+    {
+        const char* fault;
+        bool laterCallsMayRun;  // the helper survives a garbled answer until it is killed
+    };
+    for (const Case& c : {Case{"CRASH", false}, Case{"EXIT", false}, Case{"GARBAGE", true}, Case{"FORGED", true}}) {
+        SCOPED_TRACE(c.fault);
+        loadLibrary(fakeLib("full"));
+        while (app->CustomerCount() > 0)
+            app->DeleteCustomerAt(0);
+        for (int i = 0; i < 25; ++i)
+            addCustomer(i == 12 ? std::string(c.fault) : "C" + std::to_string(i), "X");
+
+        const tv::TUpdateResult r = keygen->UpdateRegistrationCodes(*app, false, false);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.changed, 12u);
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(app->GetCustomer(static_cast<std::size_t>(i))->RegistrationKeys().empty(), i >= 12) << i;
+        if (!c.laterCallsMayRun) {
+            EXPECT_EQ(calls().size(), 12u);
+        }
+    }
 }
 
 TEST_F(KeygenFault, ALibraryFailingItsTestCallLeavesThePreviousOneInUse)

@@ -9,6 +9,7 @@
  * The first name (or FAKE_ALWAYS) picks a behaviour:
  *   CRASH, ABORT, EXIT, HANG   fault in that way
  *   GARBAGE                    write a bogus frame onto the helper's socket
+ *   FORGED                     write a well-formed reply to no call onto it
  *   FILL                       fill the code buffer with 1000 'A' and no NUL
  *   LENGTHS                    code = the lengths of the input texts
  * With FAKE_KEYFILE the library writes a key file into $TV_FAKE_KEYFILE_DIR
@@ -73,6 +74,12 @@ __attribute__((unused)) static void behave(const char* tag, char* code, char* fi
         /* A frame that claims to be a good reply but is cut short. */
         static const char junk[] = {3, 0, 0, 0, 'K', (char)0xFF, (char)0xFF};
         if (write(3, junk, sizeof junk) < 0)
+            return;
+    }
+    if (strcmp(what, "FORGED") == 0) {
+        /* A well-formed reply, but to a call that was never made (id 0). */
+        static const char forged[] = {9, 0, 0, 0, 'K', 0, 0, 0, 0, 0, 0, 0, 0};
+        if (write(3, forged, sizeof forged) < 0)
             return;
     }
     if (strcmp(what, "FILL") == 0) {
