@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -291,6 +292,51 @@ private:
     std::unordered_map<long, long> m_skip; // taken counter -> a higher counter; all between are taken
 };
 
+// The first customer of an application, in list order, with a given first
+// name or a given last name alone. The application's own search indexes names
+// only as pairs and would scan the whole list for every customer without
+// e-mail address and with one name missing (common in delimited files). Built
+// on first use; the run reports its additions and removals.
+class TSingleNameIndex
+{
+public:
+    explicit TSingleNameIndex(const TSharewareApp* app) : m_app(app) {}
+
+    TKunde* find(const std::string& first, const std::string& last)
+    {
+        if (!m_built) {
+            for (TKunde* c : m_app->CustomerList())
+                added(c, true);
+            m_built = true;
+        }
+        const auto& buckets = first.empty() ? m_byLast : m_byFirst;
+        const auto it = buckets.find(first.empty() ? last : first);
+        return it == buckets.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+    }
+
+    void added(TKunde* c, bool building = false)
+    {
+        if (!m_built && !building)
+            return;
+        m_byFirst[c->FirstName()].emplace(c->appSeq(), c);
+        m_byLast[c->LastName()].emplace(c->appSeq(), c);
+    }
+
+    void removed(TKunde* c)
+    {
+        if (!m_built)
+            return;
+        m_byFirst[c->FirstName()].erase(c->appSeq());
+        m_byLast[c->LastName()].erase(c->appSeq());
+    }
+
+private:
+    const TSharewareApp* m_app;
+    bool m_built = false;
+    // By the application's sequence number, which follows the list order.
+    std::unordered_map<std::string, std::map<std::uint64_t, TKunde*>> m_byFirst, m_byLast;
+};
+
 std::string joinCrLf(const std::vector<std::string>& lines)
 {
     std::size_t size = 0;
@@ -345,6 +391,7 @@ private:
     TImportResult m_result;
     long m_searchStart = 0;
     TNumberPlanner m_numbers{m_list};
+    TSingleNameIndex m_singleNames{m_request.application};
     std::vector<std::string> m_failureLog;
     std::vector<std::string> m_duplicateLog;
 };
@@ -490,14 +537,23 @@ void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNoti
     TSharewareApp& app = *m_request.application;
     const std::string email = customer->EMail();
     const bool byEmail = !email.empty();
-    const long at = byEmail ? app.FindCustomer({}, {}, {}, email, {})
-                            : app.FindCustomer(customer->FirstName(), customer->LastName(), {}, {}, {});
-    if (at < 0) {
-        m_numbers.taken(app.AddCustomer(std::move(customer))->CustomerNumber());
+    const std::string first = customer->FirstName(), last = customer->LastName();
+    TKunde* match = nullptr;
+    if (!byEmail && first.empty() != last.empty()) {
+        match = m_singleNames.find(first, last);
+    } else {
+        // An empty name matches every name: with neither name nor address the
+        // first customer of the application is the match.
+        const long at = byEmail ? app.FindCustomer({}, {}, {}, email, {}) : app.FindCustomer(first, last, {}, {}, {});
+        match = at < 0 ? nullptr : app.GetCustomer(static_cast<std::size_t>(at));
+    }
+    if (!match) {
+        TKunde* added = app.AddCustomer(std::move(customer));
+        m_numbers.taken(added->CustomerNumber());
+        m_singleNames.added(added);
         ++m_result.imported;
         return;
     }
-    TKunde* match = app.GetCustomer(static_cast<std::size_t>(at));
 
     // A buyer who had only tried the program (or promised to pay) now bought
     // it: the new entry takes the old one's place and number. The old entry's
@@ -505,8 +561,9 @@ void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNoti
     // counted once.
     if (byEmail && (match->Status() == kStatusUnregistered || match->Status() == kStatusPromisedToPay)) {
         customer->SetCustomerNumber(match->CustomerNumber());
+        m_singleNames.removed(match);
         app.DeleteCustomer(match);
-        app.AddCustomer(std::move(customer));
+        m_singleNames.added(app.AddCustomer(std::move(customer)));
         ++m_result.imported;
         return;
     }

@@ -457,6 +457,31 @@ TEST_F(ImportDriver, WithoutEmailTheNamesDecide)
     EXPECT_EQ(app->GetCustomer(1)->CustomerNumber(), "061124-1");
 }
 
+TEST_F(ImportDriver, OneNameAloneMatchesTheFirstCustomerWithIt)
+{
+    // Enough customers for the application's indexes to be in use.
+    for (int i = 0; i < 100; ++i)
+        addCustomer(app, "P" + std::to_string(i), "Q" + std::to_string(i), "", "010101-" + std::to_string(i));
+    addCustomer(app, "Xena", "Smith", "", "010203-1");
+    addCustomer(app, "Bob", "Smith", "", "010203-2");
+    addCustomer(app, "Bob", "Jones", "", "010203-3");
+    auto r = request(";Smith\r\n"        // Xena Smith, the first Smith
+                     "Bob;\r\n"          // Bob Smith, the first Bob
+                     ";Miller\r\n"       // no Miller yet: imported
+                     ";Miller\r\n"       // read first: the Miller above is now a duplicate
+                     ";;;a@example.com\r\n"); // no names, an address: imported
+    r.delimited = true;
+    expectCounts(tv::ImportNotifications(*list, r), 2, 3, 0);
+    ASSERT_EQ(app->CustomerCount(), 105u);
+    EXPECT_EQ(app->GetCustomer(103)->EMail(), "a@example.com");
+    EXPECT_EQ(app->GetCustomer(104)->LastName(), "Miller");
+
+    // With neither names nor address the first customer of the application matches.
+    auto blank = request(";;;;Main Street\r\n");
+    blank.delimited = true;
+    expectCounts(tv::ImportNotifications(*list, blank), 0, 1, 0);
+}
+
 TEST_F(ImportDriver, DuplicatesInsideOneFile)
 {
     // The later copy in the file is read first and imported; the earlier one is a duplicate.
