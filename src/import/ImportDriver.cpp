@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -337,6 +338,55 @@ private:
     std::unordered_map<std::string, std::map<std::uint64_t, TKunde*>> m_byFirst, m_byLast;
 };
 
+// One of the two logs of a run. Lines go to a temporary file as they come, so
+// that a file of a million tiny fragments does not pile its log up in memory;
+// the log replaces the previous run's only when the run completes.
+class TLog
+{
+public:
+    explicit TLog(const QString& path) : m_file(path) {}
+
+    void open() { m_opened = m_file.open(QIODevice::WriteOnly); }
+    bool empty() const { return !m_any; }
+    void line(std::string_view text)
+    {
+        if (m_any)
+            m_buffer += "\r\n";
+        m_buffer += text;
+        m_any = true;
+        if (m_buffer.size() >= (1u << 20))
+            flush();
+    }
+    void lines(const std::vector<std::string>& texts)
+    {
+        for (const std::string& t : texts)
+            line(t);
+    }
+    // Replaces the previous log; false with `error` set when it cannot.
+    bool commit(std::string& error)
+    {
+        flush();
+        if (m_opened && m_file.commit())
+            return true;
+        error = m_file.errorString().toStdString();
+        return false;
+    }
+    QString path() const { return m_file.fileName(); }
+
+private:
+    void flush()
+    {
+        if (m_opened && !m_buffer.empty())
+            m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())); // a failure shows in commit()
+        m_buffer.clear();
+    }
+
+    QSaveFile m_file;
+    bool m_opened = false;
+    bool m_any = false;
+    std::string m_buffer;
+};
+
 std::string joinCrLf(const std::vector<std::string>& lines)
 {
     std::size_t size = 0;
@@ -362,7 +412,13 @@ std::string failedMailsFrom(const QDateTime& when)
 class TImportRun
 {
 public:
-    TImportRun(TApplicationList& list, const TImportRequest& request) : m_list(list), m_request(request) {}
+    TImportRun(TApplicationList& list, const TImportRequest& request)
+        : m_list(list),
+          m_request(request),
+          m_failureLog(logPath(list, request, kFailureLogName)),
+          m_duplicateLog(logPath(list, request, kDuplicateLogName))
+    {
+    }
 
     TImportResult run(std::string text);
 
@@ -383,8 +439,13 @@ private:
     void logFailure(const TNotification& notification, TService service, const std::string& reason);
     void logBuildFailure(const TNotification& notification);
     void logDuplicate(const TNotification& notification);
+    static QString logPath(const TApplicationList& list, const TImportRequest& request, const char* name)
+    {
+        return QDir(request.logDir.isEmpty() ? list.Paths().dataDir : request.logDir)
+            .filePath(QString::fromLatin1(name));
+    }
     void writeLogs();
-    void writeLog(const char* name, const std::vector<std::string>& lines);
+    void writeLog(TLog& log);
 
     TApplicationList& m_list;
     const TImportRequest& m_request;
@@ -392,8 +453,8 @@ private:
     long m_searchStart = 0;
     TNumberPlanner m_numbers{m_list};
     TSingleNameIndex m_singleNames{m_request.application};
-    std::vector<std::string> m_failureLog;
-    std::vector<std::string> m_duplicateLog;
+    TLog m_failureLog;
+    TLog m_duplicateLog;
 };
 
 TImportResult TImportRun::run(std::string text)
@@ -470,6 +531,8 @@ TImportResult TImportRun::run(std::string text)
         return finish(r);
     };
 
+    m_failureLog.open();
+    m_duplicateLog.open();
     if (p)
         p->setLabel("Importing customers...");
     const std::size_t total = lines;
@@ -584,84 +647,79 @@ void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNoti
 
 void TImportRun::logFailure(const TNotification& notification, TService service, const std::string& reason)
 {
-    std::vector<std::string>& log = m_failureLog;
+    TLog& log = m_failureLog;
     if (log.empty()) {
-        log.push_back("************** Tallyvane version " + ProgramVersionText() + " parse error log*************");
-        log.emplace_back();
-        log.emplace_back("This file contains the text that could not be parsed by Tallyvane ");
-        log.emplace_back("during the last parse from file operation.");
-        log.emplace_back("Where the reason reads \"Unknown mail type\", the mail probably comes from a registration");
-        log.emplace_back("service that Tallyvane does not support yet; the help lists the supported services.");
-        log.emplace_back("Other reasons name the fields that could not be found in the mail.");
-        log.emplace_back("If you need an import filter for another service, write to support@tallyvane.org");
-        log.emplace_back("and include one of the mails below.");
-        log.emplace_back();
-        log.push_back(failedMailsFrom(m_request.fallbackOrderDate));
+        log.line("************** Tallyvane version " + ProgramVersionText() + " parse error log*************");
+        log.line({});
+        log.line("This file contains the text that could not be parsed by Tallyvane ");
+        log.line("during the last parse from file operation.");
+        log.line("Where the reason reads \"Unknown mail type\", the mail probably comes from a registration");
+        log.line("service that Tallyvane does not support yet; the help lists the supported services.");
+        log.line("Other reasons name the fields that could not be found in the mail.");
+        log.line("If you need an import filter for another service, write to support@tallyvane.org");
+        log.line("and include one of the mails below.");
+        log.line({});
+        log.line(failedMailsFrom(m_request.fallbackOrderDate));
     }
-    log.emplace_back();
-    log.emplace_back();
-    log.emplace_back("************** Next Mail *************");
-    log.emplace_back();
-    log.push_back("-----Parsed Mail type: " + ServiceName(service) + "-----");
-    log.emplace_back();
-    log.emplace_back("-----Reason for parse fail:-------");
-    log.emplace_back();
+    log.line({});
+    log.line({});
+    log.line("************** Next Mail *************");
+    log.line({});
+    log.line("-----Parsed Mail type: " + ServiceName(service) + "-----");
+    log.line({});
+    log.line("-----Reason for parse fail:-------");
+    log.line({});
     if (service == TService::Unrecognised)
-        log.emplace_back("-----Unknown mail type-------");
+        log.line("-----Unknown mail type-------");
     else
-        log.push_back("-----Invalid or missing " + reason + "-------");
-    log.emplace_back();
-    log.emplace_back();
-    log.emplace_back("Mail Text:");
-    log.insert(log.end(), notification.lines.begin(), notification.lines.end());
+        log.line("-----Invalid or missing " + reason + "-------");
+    log.line({});
+    log.line({});
+    log.line("Mail Text:");
+    log.lines(notification.lines);
 }
 
 void TImportRun::logBuildFailure(const TNotification& notification)
 {
-    std::vector<std::string>& log = m_failureLog;
+    TLog& log = m_failureLog;
     if (log.empty()) {
-        log.emplace_back();
-        log.emplace_back();
-        log.push_back(failedMailsFrom(m_request.fallbackOrderDate));
+        log.line({});
+        log.line({});
+        log.line(failedMailsFrom(m_request.fallbackOrderDate));
     }
-    log.emplace_back();
-    log.emplace_back("*******Next Mail*************");
-    log.emplace_back("Mail Text:");
-    log.insert(log.end(), notification.lines.begin(), notification.lines.end());
+    log.line({});
+    log.line("*******Next Mail*************");
+    log.line("Mail Text:");
+    log.lines(notification.lines);
 }
 
 void TImportRun::logDuplicate(const TNotification& notification)
 {
-    std::vector<std::string>& log = m_duplicateLog;
+    TLog& log = m_duplicateLog;
     if (log.empty())
-        log.emplace_back("These mails have been successfully parsed, but the customers contained within were "
+        log.line("These mails have been successfully parsed, but the customers contained within were "
                          "already entered into the database");
-    log.emplace_back();
-    log.emplace_back();
-    log.emplace_back("************** Next Mail *************");
-    log.emplace_back();
-    log.insert(log.end(), notification.lines.begin(), notification.lines.end());
+    log.line({});
+    log.line({});
+    log.line("************** Next Mail *************");
+    log.line({});
+    log.lines(notification.lines);
 }
 
 void TImportRun::writeLogs()
 {
-    writeLog(kFailureLogName, m_failureLog);
-    writeLog(kDuplicateLogName, m_duplicateLog);
+    writeLog(m_failureLog);
+    writeLog(m_duplicateLog);
 }
 
-void TImportRun::writeLog(const char* name, const std::vector<std::string>& lines)
+void TImportRun::writeLog(TLog& log)
 {
-    const QString dir = m_request.logDir.isEmpty() ? m_list.Paths().dataDir : m_request.logDir;
-    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
-    QFile f(path);
-    const std::string bytes = joinCrLf(lines);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !f.flush()) {
+    std::string error;
+    if (!log.commit(error)) {
         // The customers are in; only the report of the run is lost.
         ui().showMessage(kTitle,
-                         "The import log " + QDir::toNativeSeparators(path).toStdString() +
-                             " could not be written: " + f.errorString().toStdString(),
+                         "The import log " + QDir::toNativeSeparators(log.path()).toStdString() +
+                             " could not be written: " + error,
                          TIcon::Warning);
     }
 }
@@ -687,9 +745,12 @@ private:
 bool concatenateFolder(const QString& dir, QFile& out, IProgress* p, bool& cancelled)
 {
     // Sorted by name, so that a folder imports the same way on every machine.
-    // Sockets, pipes and devices ("system" entries) and hidden files are skipped.
-    const QFileInfoList files =
+    // Sockets, pipes and devices ("system" entries) and hidden files are
+    // skipped, and so is the work file itself when the folder holds it.
+    QFileInfoList files =
         QDir(dir).entryInfoList(QStringList{QStringLiteral("*")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfo self(out.fileName());
+    files.removeIf([&](const QFileInfo& f) { return f == self; });
     const qint64 cap = static_cast<qint64>(kImportTextLimit) + 3;
     qint64 written = 0;
     std::vector<char> buffer(1 << 20);

@@ -562,6 +562,7 @@ TEST_F(ImportDriver, CancelLeavesTheDatabaseAsItWas)
     ann->SetOrderID("PSL-1");
     addCustomer(app, "Bob", "Trial", "bob@example.com", "010203-5", tv::kStatusUnregistered);
     const std::string before = serialize(*list);
+    writeFile(QDir(dir()).filePath("missing customers.txt"), "the last complete run");
 
     // Every kind of change happens before the cancel: a new customer, a replaced one, extra licences.
     const std::string text = psl("Dee", "Dot", "dee@example.com", "R4") +
@@ -579,6 +580,28 @@ TEST_F(ImportDriver, CancelLeavesTheDatabaseAsItWas)
         EXPECT_EQ(serialize(*list), before);
         app = list->GetApplication(0); // the list was read back from the snapshot
     }
+    // The logs describe the last run that completed.
+    EXPECT_EQ(log("missing customers.txt"), "the last complete run");
+}
+
+TEST_F(ImportDriver, LogsThatCannotBeWrittenDoNotUndoTheImport)
+{
+    auto r = request(psl("Ann", "Lee", "ann@example.com"));
+    r.logDir = QDir(dir()).filePath("no such folder");
+    expectCounts(tv::ImportNotifications(*list, r), 1, 0, 0);
+    ASSERT_EQ(ui.texts.size(), 2u);
+    EXPECT_NE(ui.texts[0].find("missing customers.txt could not be written"), std::string::npos) << ui.texts[0];
+}
+
+TEST_F(ImportDriver, TheDataFolderItselfCanBeImported)
+{
+    // The work file is made in the folder being read; it must not read itself.
+    writeFile(QDir(dir()).filePath("a.txt"), psl("Ann", "Lee", "ann@example.com"));
+    tv::TImportRequest r = request("");
+    QFile::remove(r.path);
+    r.path = dir();
+    expectCounts(tv::ImportCustomersFromPath(*list, r), 1, 0, 0);
+    EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("toimport.txt")));
 }
 
 TEST_F(ImportDriver, AFolderIsImportedThroughAWorkFileThatIsRemoved)
