@@ -141,39 +141,48 @@ TReadFields readFields(const std::vector<std::string>& countryCodes, TNotificati
 // The price a notification states ("$19.95", "Euro12,50"), or the
 // application's list price times the licences when it states none or cannot
 // be read. Raises when even the list price does not fit.
+bool statedPrice(const std::string& priceText, std::int32_t& cents, std::string& currency)
+{
+    if (priceText.empty())
+        return false;
+    std::string amount;
+    if (priceText.front() == '$') {
+        currency = kCurrencyDollar;
+        amount = priceText.substr(1);
+    } else {
+        currency = kCurrencyEuro;
+        amount = importtext::CopyFrom(priceText, 5);
+    }
+    const double hundredths = static_cast<double>(ParseDecimal(amount, 2)) * 100.0;
+    // Out of range for the stored cents: not a price this program can keep.
+    if (!std::isfinite(hundredths) || std::fabs(hundredths) > 2.0e9)
+        return false;
+    // Written with two decimals and then rounded, so 19.95 in single
+    // precision (1994.99998...) becomes 1995 cents.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", hundredths);
+    const long long rounded = std::llround(std::strtod(buffer, nullptr));
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+        return false;
+    cents = static_cast<std::int32_t>(rounded);
+    return true;
+}
+
 void setPrice(TKunde& customer, const std::string& priceText, const TSharewareApp& app)
 {
-    try {
-        if (priceText.empty())
-            throw std::runtime_error("no price");
-        std::string currency, amount;
-        if (priceText.front() == '$') {
-            currency = kCurrencyDollar;
-            amount = priceText.substr(1);
-        } else {
-            currency = kCurrencyEuro;
-            amount = importtext::CopyFrom(priceText, 5);
-        }
-        const double hundredths = static_cast<double>(ParseDecimal(amount, 2)) * 100.0;
-        // Out of range for the stored cents: not a price this program can keep.
-        if (!std::isfinite(hundredths) || std::fabs(hundredths) > 2.0e9)
-            throw std::runtime_error("price out of range");
-        // Written with two decimals and then rounded, so 19.95 in single
-        // precision (1994.99998...) becomes 1995 cents.
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.2f", hundredths);
-        const long long cents = std::llround(std::strtod(buffer, nullptr));
-        if (cents < std::numeric_limits<std::int32_t>::min() || cents > std::numeric_limits<std::int32_t>::max())
-            throw std::runtime_error("price out of range");
-        customer.SetPriceCents(static_cast<std::int32_t>(cents));
+    std::int32_t cents = 0;
+    std::string currency;
+    if (statedPrice(priceText, cents, currency)) {
+        customer.SetPriceCents(cents);
         customer.SetCurrency(currency);
         return;
-    } catch (const std::exception&) {
     }
     const TApplicationList* list = app.list();
     const bool dollars = !list || list->Author().DefaultCurrency() == kCurrencyDollar;
     const std::int64_t unit =
         parseIntegerText(dollars ? app.Details().PriceUSCents() : app.Details().PriceEuroCents(), 0);
+    if (unit < std::numeric_limits<std::int32_t>::min() || unit > std::numeric_limits<std::int32_t>::max())
+        throw std::runtime_error("list price out of range");
     const std::int64_t total = unit * static_cast<std::int64_t>(customer.Licenses());
     if (total < std::numeric_limits<std::int32_t>::min() || total > std::numeric_limits<std::int32_t>::max())
         throw std::runtime_error("list price times licences out of range");

@@ -190,6 +190,8 @@ private slots:
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         QVERIFY(!QFileInfo::exists(w->autoSavePath()));
+        QCOMPARE(w->timer1()->interval(), 100);
+        w->timer1()->stop();  // the ticks of this test only
         w->setTickCounter(before);
         if (busy)
             w->progressForm()->begin(false);
@@ -198,7 +200,6 @@ private slots:
             w->progressForm()->end();
         QCOMPARE(w->tickCounter(), after);
         QCOMPARE(QFileInfo::exists(w->autoSavePath()), saved);
-        QCOMPARE(w->timer1()->interval(), 100);
     }
 
     void aSaveShowsTheStatusAndReenablesTheWindow()
