@@ -468,6 +468,9 @@ private:
 
 TImportResult TImportRun::run(std::string text)
 {
+    TSharewareApp* app = m_request.application;
+    if (!app || app->list() != &m_list)
+        throw std::invalid_argument("the import needs an application of the list it runs on");
     IProgress* p = progress();
     if (p) {
         p->begin(true);
@@ -527,10 +530,6 @@ TImportResult TImportRun::run(std::string text)
         return finish({});
     }
 
-    TSharewareApp* app = m_request.application;
-    if (!app || app->list() != &m_list)
-        throw std::invalid_argument("the import needs an application of the list it runs on");
-
     // Everything below may change the database; a cancel puts it back.
     m_list.WriteSnapshot(m_request.undoLabel);
     const auto cancel = [&] {
@@ -550,25 +549,33 @@ TImportResult TImportRun::run(std::string text)
     const TKeepGoing keepGoing = [this] { return !cancelled(); };
     TNotification notification;
 
-    while (m_request.delimited ? remaining > 0 : remaining > 3) {
-        if (p)
-            p->setGauge(static_cast<long long>((total - remaining) * 100 / total), 100);
-        if (cancelled())
-            return cancel();
-        if (m_request.delimited) {
-            notification.lines.assign(1, std::string(source.Back()));
-            source.PopBack();
-        } else if (!SplitLastNotification(source, notification, keepGoing)) {
-            return cancel();
+    // An error escaping the run (memory running out) must not leave half an import behind.
+    try {
+        while (m_request.delimited ? remaining > 0 : remaining > 3) {
+            if (p)
+                p->setGauge(static_cast<long long>((total - remaining) * 100 / total), 100);
+            if (cancelled())
+                return cancel();
+            if (m_request.delimited) {
+                notification.lines.assign(1, std::string(source.Back()));
+                source.PopBack();
+            } else if (!SplitLastNotification(source, notification, keepGoing)) {
+                return cancel();
+            }
+            remaining -= std::min(remaining, notification.lines.size());
+            if (notification.lines.empty()) // cannot happen while lines remain; never loop on it
+                break;
+            // A blank line of a delimited file is no customer; importing it would
+            // add a nameless entry (or match the first customer by its empty name).
+            if (m_request.delimited && importtext::Trim(notification.lines.front()).empty())
+                continue;
+            importOne(notification, m_request.delimited ? TService::Delimited : RecognizeService(notification));
         }
-        remaining -= std::min(remaining, notification.lines.size());
-        if (notification.lines.empty()) // cannot happen while lines remain; never loop on it
-            break;
-        // A blank line of a delimited file is no customer; importing it would
-        // add a nameless entry (or match the first customer by its empty name).
-        if (m_request.delimited && importtext::Trim(notification.lines.front()).empty())
-            continue;
-        importOne(notification, m_request.delimited ? TService::Delimited : RecognizeService(notification));
+    } catch (...) {
+        m_list.RestoreSnapshot();
+        if (p)
+            p->end();
+        throw;
     }
 
     writeLogs();
