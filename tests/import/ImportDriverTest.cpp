@@ -745,6 +745,22 @@ TEST_F(ImportDriver, ParseSingleNotificationFillsTheCustomer)
     EXPECT_EQ(app->CustomerCount(), 0u);
 }
 
+TEST_F(ImportDriver, AListPriceThatDoesNotFitFailsTheCustomer)
+{
+    // No price in the line, and the list price times the copies exceeds what a price can hold.
+    app->Details().SetPriceUSCents("99999999999");
+    auto r = request("Ann;Lee;;ann@example.com;;;;;;;;;1;;\r\n");
+    r.delimited = true;
+    expectCounts(tv::ImportNotifications(*list, r), 0, 0, 1);
+    EXPECT_NE(log("missing customers.txt").find("*******Next Mail*************\r\nMail Text:\r\nAnn;Lee;"),
+              std::string::npos);
+
+    tv::TKunde c(app);
+    const std::string withoutPrice = without(fixture("notifications/08-shareit-english.txt"), {"Total "});
+    EXPECT_EQ(tv::ParseSingleNotification(*app, withoutPrice, c).report,
+              "Fatal exception while parsing registration fee - Error#1");
+}
+
 TEST_F(ImportDriver, ParseSingleNotificationReportsWhatIsMissing)
 {
     tv::TKunde c(app);
