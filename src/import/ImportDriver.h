@@ -43,7 +43,7 @@ struct TImportRequest
 };
 
 // What a run did. `completed` is false when it was cancelled or the input gave
-// no text (the spec's -1); the database is then as it was before the run, and
+// no text (Value() gives -1 then); the database is then as it was before the run, and
 // after a cancel it has been restored from the undo snapshot, so pointers into
 // the list taken before the run (the application included) are stale.
 struct TImportResult
