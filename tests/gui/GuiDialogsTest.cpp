@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 
 using namespace tv;
 using namespace tv::gui;
@@ -323,6 +324,32 @@ private slots:
             w->findChild<QWidget*>(focus)->setFocus();
         QCOMPARE(w->helpContextForF1(), context);
         QCOMPARE(!THelp::pageForContext(context).isEmpty(), context != 0);
+    }
+
+    void everyHelpTopicHasAPage()
+    {
+        const QDir help(QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/help"));
+        for (int context : {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2090, 2300, 2400, 2410, 2420, 2500, 2510,
+                            2520, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900}) {
+            const QString page = THelp::pageForContext(context);
+            QVERIFY2(!page.isEmpty() && help.exists(page), qPrintable(QString::number(context)));
+        }
+        for (const char* topic : {"IDH_Tallyvane_Help_Topics", "IDH_Tutorial", "IDH_Customer_Database_Toolbar"}) {
+            const QString page = THelp::pageForTopic(QString::fromLatin1(topic));
+            QVERIFY2(!page.isEmpty() && help.exists(page), topic);
+        }
+    }
+
+    void showHelpOpensTheContents()
+    {
+        THelp::setHelpFolder(QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/help"));
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->action(QStringLiteral("ShowHelp"))->trigger();
+        QCOMPARE(THelp::lastShownPage(), QStringLiteral("index.html"));
+        QVERIFY(THelp::window() && THelp::window()->isVisible());
+        QCOMPARE(THelp::window()->documentTitle(), QStringLiteral("Tallyvane Help"));
+        THelp::setHelpFolder(QString());
     }
 
     void openingABackupCopyThatDoesNotLoadKeepsTheDatabase()
