@@ -94,13 +94,13 @@ private:
 };
 
 constexpr std::array<const char*, 24> kFirstNames = {
-    "James", "Mary",  "John",  "Patricia", "Robert", "Jennifer", "Michael", "Linda",  "William", "Elizabeth",
-    "David", "Susan", "Hans",  "Ingrid",   "Lars",   "Anja",     "Pierre",  "Chiara", "Hiroshi", "Yuki",
-    "Olga",  "Pedro", "Karen", "Thomas"};
+    "James",   "Mary",      "John",    "Patricia", "Robert", "Jennifer", "Michael", "Linda",
+    "William", "Elizabeth", "David",   "Susan",    "Hans",   "Ingrid",   "Lars",    "Anja",
+    "Pierre",  "Chiara",    "Hiroshi", "Yuki",     "Olga",   "Pedro",    "Karen",   "Thomas"};
 constexpr std::array<const char*, 24> kLastNames = {
-    "Smith",   "Johnson",   "Williams", "Brown",  "Jones",    "Garcia", "Miller", "Davis",
-    "Wilson",  "Anderson",  "Taylor",   "Moore",  "Jackson",  "Martin", "Schmidt", "Weber",
-    "Dubois",  "Rossi",     "Tanaka",   "Ivanov", "Jensen",   "Nielsen", "Kowalski", "Sanchez"};
+    "Smith",  "Johnson",  "Williams", "Brown",  "Jones",   "Garcia",  "Miller",   "Davis",
+    "Wilson", "Anderson", "Taylor",   "Moore",  "Jackson", "Martin",  "Schmidt",  "Weber",
+    "Dubois", "Rossi",    "Tanaka",   "Ivanov", "Jensen",  "Nielsen", "Kowalski", "Sanchez"};
 
 std::string lower(std::string s)
 {
@@ -139,10 +139,11 @@ std::vector<Template> loadTemplates(const QString& dir)
     // The smaller notifications (which average about 250 bytes, as real ones
     // do once mail headers are gone). UKShareReg is left out: its first line
     // is no start line, so in a file it joins the notification above it.
-    const char* files[] = {"00-psl.txt",      "02-netsales.txt",  "09-software-library.txt", "10-qwerks.txt",
-                           "14-kagi.txt",     "17-getsoftware.txt", "19-celexis.txt",        "22-esellerate.txt",
-                           "24-clickbank.txt", "25-prismcomm.txt",    "27-pocketgear.txt",
-                           "28-handango.txt", "30-paypal.txt",    "26-ziegler.txt"};
+    const char* files[] = {"00-psl.txt",       "02-netsales.txt",   "09-software-library.txt",
+                           "10-qwerks.txt",    "14-kagi.txt",       "17-getsoftware.txt",
+                           "19-celexis.txt",   "22-esellerate.txt", "24-clickbank.txt",
+                           "25-prismcomm.txt", "27-pocketgear.txt", "28-handango.txt",
+                           "30-paypal.txt",    "26-ziegler.txt"};
     static const std::vector<std::string> noCountries;
     std::vector<Template> all;
     for (const char* name : files) {
@@ -162,10 +163,18 @@ std::vector<Template> loadTemplates(const QString& dir)
         tv::ExtractField(noCountries, n, service, tv::TFieldKind::FirstName, ';', first);
         tv::ExtractField(noCountries, n, service, tv::TFieldKind::LastName, ';', last);
         tv::ExtractField(noCountries, n, service, tv::TFieldKind::OrderId, ';', order);
-        replaceAllNoCase(t.text, email, "\x01" "E");
-        replaceAllNoCase(t.text, order, "\x01" "O");
-        replaceAllNoCase(t.text, first, "\x01" "F");
-        replaceAllNoCase(t.text, last, "\x01" "L");
+        replaceAllNoCase(t.text, email,
+                         "\x01"
+                         "E");
+        replaceAllNoCase(t.text, order,
+                         "\x01"
+                         "O");
+        replaceAllNoCase(t.text, first,
+                         "\x01"
+                         "F");
+        replaceAllNoCase(t.text, last,
+                         "\x01"
+                         "L");
         all.push_back(std::move(t));
     }
     return all;
@@ -180,11 +189,20 @@ void instantiate(const std::string& pattern, const std::string& first, const std
             continue;
         }
         switch (pattern[++i]) {
-        case 'E': out += email; break;
-        case 'O': out += order; break;
-        case 'F': out += first; break;
-        case 'L': out += last; break;
-        default: break;
+        case 'E':
+            out += email;
+            break;
+        case 'O':
+            out += order;
+            break;
+        case 'F':
+            out += first;
+            break;
+        case 'L':
+            out += last;
+            break;
+        default:
+            break;
         }
     }
 }
@@ -227,7 +245,8 @@ Database makeDatabase(const QString& dataDir, Rng& rng)
         c->SetCountry("United States");
         const int offset = rng.below(3000);
         c->SetRegistrationDate(first + offset);
-        c->SetCustomerNumber(tv::formatMmddyy(first + offset) + "-" + std::to_string(perDay[static_cast<std::size_t>(offset)]++));
+        c->SetCustomerNumber(tv::formatMmddyy(first + offset) + "-" +
+                             std::to_string(perDay[static_cast<std::size_t>(offset)]++));
         c->SetOrderID("OLD-" + std::to_string(n));
         c->SetStatus(rng.chance(90) ? tv::kStatusRegistered : tv::kStatusUnregistered);
         c->SetLicenses(1);
@@ -248,7 +267,8 @@ std::string makeNotifications(const std::vector<Template>& templates, const Data
     std::vector<std::string> recent;
     notifications = 0;
     while (text.size() < kTextTarget) {
-        const Template& t = templates[static_cast<std::size_t>(rng.below(static_cast<int>(templates.size())))];
+        const Template& t =
+            templates[static_cast<std::size_t>(rng.below(static_cast<int>(templates.size())))];
         std::string first = kFirstNames[static_cast<std::size_t>(rng.below(kFirstNames.size()))];
         std::string last = kLastNames[static_cast<std::size_t>(rng.below(kLastNames.size()))];
         std::string email;
@@ -282,8 +302,9 @@ int main(int argc, char** argv)
 {
     tv::TGlobalBlowFish::Create();
     tv::TClock::setFixed(QDateTime(QDate(2024, 6, 11), QTime(12, 0)));
-    const QString fixtures = argc > 1 ? QFile::decodeName(argv[1])
-                                      : QStringLiteral(TALLYVANE_SOURCE_DATA_DIR "/../tests/fixtures/import/notifications");
+    const QString fixtures =
+        argc > 1 ? QFile::decodeName(argv[1])
+                 : QStringLiteral(TALLYVANE_SOURCE_DATA_DIR "/../tests/fixtures/import/notifications");
     QTemporaryDir work;
     if (!work.isValid())
         die("cannot create a temporary folder");
@@ -337,8 +358,8 @@ int main(int argc, char** argv)
     const double peakMiB = static_cast<double>(peakKb) / 1024.0;
     const bool memOk = peakMiB < kMemoryTargetMiB;
     missed += memOk ? 0 : 1;
-    std::printf("  %-44s %9.1f MiB   target < %6.0f MiB  %s%s\n", "peak memory of the process (VmHWM)", peakMiB,
-                kMemoryTargetMiB, memOk ? "OK" : "MISSED",
+    std::printf("  %-44s %9.1f MiB   target < %6.0f MiB  %s%s\n", "peak memory of the process (VmHWM)",
+                peakMiB, kMemoryTargetMiB, memOk ? "OK" : "MISSED",
                 peakReset ? "" : "  (peak not reset: includes the preparation)");
     std::printf("  %-44s %9.1f MiB\n", "resident before the import (database, text)",
                 static_cast<double>(rssBeforeKb) / 1024.0);

@@ -71,7 +71,7 @@ std::string serialize(const tv::TApplicationList& list)
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& app : list->Applications())
         counted += app->CustomerCount();
     if (counted != list->AllCustomers().size())
-        fault("AllCustomers out of step", std::to_string(counted) + " vs " +
-                                              std::to_string(list->AllCustomers().size()));
+        fault("AllCustomers out of step",
+              std::to_string(counted) + " vs " + std::to_string(list->AllCustomers().size()));
     if (list->AllCustomers().size() > before + static_cast<std::size_t>(result.imported))
         fault("more customers than imported", std::to_string(result.imported));
     if (!result.completed && list->AllCustomers().size() != before)

@@ -62,8 +62,9 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
         "import", "Import the customers of order notification e-mails saved in a file, or in all files of a "
                   "folder, into one application; prints \"imported: N duplicates: D failed: F\".");
     addImportOptions(import, "the notification file, or a folder of them");
-    import->add_option("--order-date", orderDate,
-                       "YYYY-MM-DD: the order date for services whose notifications state none (default: today)");
+    import->add_option(
+        "--order-date", orderDate,
+        "YYYY-MM-DD: the order date for services whose notifications state none (default: today)");
 
     CLI::App* importDelimited = app.add_subcommand(
         "import-delimited", "Import customers from a file of delimited lines (one customer a line) into one "

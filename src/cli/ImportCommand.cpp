@@ -1,7 +1,7 @@
 #include "ImportCommand.h"
 
-#include "Clock.h"
 #include "CliUserInterface.h"
+#include "Clock.h"
 #include "Cp1252.h"
 #include "DayNumber.h"
 #include "ImportDriver.h"
@@ -50,7 +50,8 @@ TSharewareApp* findApplication(const TApplicationList& list, const std::string& 
 }
 
 // Loads the database, runs the import the request describes on it and saves it.
-int importAndSave(const TCliContext& ctx, const TImportOptions& options, TImportRequest request, bool folderAllowed)
+int importAndSave(const TCliContext& ctx, const TImportOptions& options, TImportRequest request,
+                  bool folderAllowed)
 {
     TCliUserInterface ui(ctx.err);
     auto list = loadDatabase(ctx, options.dbPath, ui);
@@ -68,8 +69,8 @@ int importAndSave(const TCliContext& ctx, const TImportOptions& options, TImport
     if (source.isDir() && !folderAllowed)
         throw TCliError(options.path + ": a folder; give the delimited file itself");
 
-    const TImportResult result = folderAllowed ? ImportCustomersFromPath(*list, request)
-                                               : ImportNotifications(*list, request);
+    const TImportResult result =
+        folderAllowed ? ImportCustomersFromPath(*list, request) : ImportNotifications(*list, request);
     if (!result.completed)
         throw TCliError("nothing was imported; the database is unchanged");
     saveNormalized(*list, options.dbPath);
@@ -111,7 +112,8 @@ int TImportDelimitedCommand::run(const TImportOptions& options, const std::strin
         bool ok = true;
         const std::string cp1252 = utf8ToCp1252(separator, &ok);
         if (!ok)
-            throw TCliError(fmt::format("--separator {}: not a Windows-1252 character", quotedText(separator)));
+            throw TCliError(
+                fmt::format("--separator {}: not a Windows-1252 character", quotedText(separator)));
         request.separator = separator == "Space" ? ' ' : cp1252.empty() ? '\0' : cp1252.front();
         return importAndSave(m_ctx, options, std::move(request), false);
     });

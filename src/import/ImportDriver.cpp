@@ -54,22 +54,54 @@ struct TFieldWeight
 
 // The file import reads in this order.
 constexpr std::array<TFieldWeight, 22> kFileWeights = {{
-    {K::FirstName, 5},     {K::LastName, 5},         {K::Address1, 3},   {K::MiscInformation, 0},
-    {K::Address2, 1},      {K::Comments, 0},         {K::RegistrationCode, 0}, {K::Phone, 3},
-    {K::Fax, 0},           {K::EMail, 5},            {K::City, 3},       {K::State, 3},
-    {K::Country, 3},       {K::ZipCode, 3},          {K::OrderId, 3},    {K::CardNumber, 3},
-    {K::NameOnCard, 3},    {K::CardType, 3},         {K::CardValidThru, 3}, {K::Price, 2},
-    {K::Company, 3},       {K::Quantity, 3},
+    {K::FirstName, 5},
+    {K::LastName, 5},
+    {K::Address1, 3},
+    {K::MiscInformation, 0},
+    {K::Address2, 1},
+    {K::Comments, 0},
+    {K::RegistrationCode, 0},
+    {K::Phone, 3},
+    {K::Fax, 0},
+    {K::EMail, 5},
+    {K::City, 3},
+    {K::State, 3},
+    {K::Country, 3},
+    {K::ZipCode, 3},
+    {K::OrderId, 3},
+    {K::CardNumber, 3},
+    {K::NameOnCard, 3},
+    {K::CardType, 3},
+    {K::CardValidThru, 3},
+    {K::Price, 2},
+    {K::Company, 3},
+    {K::Quantity, 3},
 }};
 
 // A single pasted notification is judged a little more leniently on the address.
 constexpr std::array<TFieldWeight, 22> kSingleWeights = {{
-    {K::FirstName, 5},     {K::LastName, 5},         {K::Address1, 3},   {K::Address2, 1},
-    {K::MiscInformation, 0}, {K::Comments, 0},       {K::RegistrationCode, 0}, {K::Phone, 3},
-    {K::Fax, 0},           {K::EMail, 5},            {K::City, 2},       {K::State, 1},
-    {K::Country, 3},       {K::ZipCode, 2},          {K::OrderId, 3},    {K::CardNumber, 3},
-    {K::NameOnCard, 3},    {K::CardType, 3},         {K::CardValidThru, 3}, {K::Price, 2},
-    {K::Company, 2},       {K::Quantity, 2},
+    {K::FirstName, 5},
+    {K::LastName, 5},
+    {K::Address1, 3},
+    {K::Address2, 1},
+    {K::MiscInformation, 0},
+    {K::Comments, 0},
+    {K::RegistrationCode, 0},
+    {K::Phone, 3},
+    {K::Fax, 0},
+    {K::EMail, 5},
+    {K::City, 2},
+    {K::State, 1},
+    {K::Country, 3},
+    {K::ZipCode, 2},
+    {K::OrderId, 3},
+    {K::CardNumber, 3},
+    {K::NameOnCard, 3},
+    {K::CardType, 3},
+    {K::CardValidThru, 3},
+    {K::Price, 2},
+    {K::Company, 2},
+    {K::Quantity, 2},
 }};
 
 struct TReadFields
@@ -162,7 +194,8 @@ bool statedPrice(const std::string& priceText, std::int32_t& cents, std::string&
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", hundredths);
     const long long rounded = std::llround(std::strtod(buffer, nullptr));
-    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+    if (rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max())
         return false;
     cents = static_cast<std::int32_t>(rounded);
     return true;
@@ -386,7 +419,8 @@ private:
     void flush()
     {
         if (m_opened && !m_buffer.empty())
-            m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())); // a failure shows in commit()
+            m_file.write(m_buffer.data(),
+                         static_cast<qint64>(m_buffer.size())); // a failure shows in commit()
         m_buffer.clear();
     }
 
@@ -422,9 +456,7 @@ class TImportRun
 {
 public:
     TImportRun(TApplicationList& list, const TImportRequest& request)
-        : m_list(list),
-          m_request(request),
-          m_failureLog(logPath(list, request, kFailureLogName)),
+        : m_list(list), m_request(request), m_failureLog(logPath(list, request, kFailureLogName)),
           m_duplicateLog(logPath(list, request, kDuplicateLogName))
     {
     }
@@ -513,20 +545,22 @@ TImportResult TImportRun::run(std::string text)
     }
 
     if (joinedLength > kImportTextLimit) {
-        ui().showMessage(kTitle,
-                         "The file(s) that should be imported exceed a size of 50MB. This would be far more than "
-                         "200.000 customers. Please check if you really specified the correct file or directory. "
-                         "If you really have that many customers to import, please split the files into several "
-                         "directories.",
-                         TIcon::Error);
+        ui().showMessage(
+            kTitle,
+            "The file(s) that should be imported exceed a size of 50MB. This would be far more than "
+            "200.000 customers. Please check if you really specified the correct file or directory. "
+            "If you really have that many customers to import, please split the files into several "
+            "directories.",
+            TIcon::Error);
         return finish({});
     }
     if (joinedLength == 0) {
-        ui().showMessage(kTitle,
-                         "Tallyvane could not open any of the specified files. Please make sure that you have not "
-                         "specified an empty import directory or a file that cannot be opened because it is "
-                         "already opened by anonther application.",
-                         TIcon::Error);
+        ui().showMessage(
+            kTitle,
+            "Tallyvane could not open any of the specified files. Please make sure that you have not "
+            "specified an empty import directory or a file that cannot be opened because it is "
+            "already opened by anonther application.",
+            TIcon::Error);
         return finish({});
     }
 
@@ -569,7 +603,8 @@ TImportResult TImportRun::run(std::string text)
             // add a nameless entry (or match the first customer by its empty name).
             if (m_request.delimited && importtext::Trim(notification.lines.front()).empty())
                 continue;
-            importOne(notification, m_request.delimited ? TService::Delimited : RecognizeService(notification));
+            importOne(notification,
+                      m_request.delimited ? TService::Delimited : RecognizeService(notification));
         }
     } catch (...) {
         m_list.RestoreSnapshot();
@@ -599,8 +634,9 @@ void TImportRun::importOne(TNotification& notification, TService service)
         fillCustomer(*customer, f, service, m_request.addToMailingList, app);
         const std::string& email = f[K::EMail];
         const long earlier = email.empty() ? -1 : m_list.FindInAllCustomers({}, {}, {}, email, {});
-        std::string number = earlier >= 0 ? m_list.GetFromAllCustomers(static_cast<std::size_t>(earlier))->CustomerNumber()
-                                          : m_numbers.next(m_searchStart);
+        std::string number =
+            earlier >= 0 ? m_list.GetFromAllCustomers(static_cast<std::size_t>(earlier))->CustomerNumber()
+                         : m_numbers.next(m_searchStart);
         m_searchStart = counterOf(number);
         customer->SetCustomerNumber(number);
     } catch (const std::exception&) {
@@ -623,7 +659,8 @@ void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNoti
     } else {
         // An empty name matches every name: with neither name nor address the
         // first customer of the application is the match.
-        const long at = byEmail ? app.FindCustomer({}, {}, {}, email, {}) : app.FindCustomer(first, last, {}, {}, {});
+        const long at =
+            byEmail ? app.FindCustomer({}, {}, {}, email, {}) : app.FindCustomer(first, last, {}, {}, {});
         match = at < 0 ? nullptr : app.GetCustomer(static_cast<std::size_t>(at));
     }
     if (!match) {
@@ -665,7 +702,8 @@ void TImportRun::logFailure(const TNotification& notification, TService service,
 {
     TLog& log = m_failureLog;
     if (log.empty()) {
-        log.line("************** Tallyvane version " + ProgramVersionText() + " parse error log*************");
+        log.line("************** Tallyvane version " + ProgramVersionText() +
+                 " parse error log*************");
         log.line({});
         log.line("This file contains the text that could not be parsed by Tallyvane ");
         log.line("during the last parse from file operation.");
@@ -714,7 +752,7 @@ void TImportRun::logDuplicate(const TNotification& notification)
     TLog& log = m_duplicateLog;
     if (log.empty())
         log.line("These mails have been successfully parsed, but the customers contained within were "
-                         "already entered into the database");
+                 "already entered into the database");
     log.line({});
     log.line({});
     log.line("************** Next Mail *************");
@@ -763,8 +801,8 @@ bool concatenateFolder(const QString& dir, QFile& out, IProgress* p, bool& cance
     // Sorted by name, so that a folder imports the same way on every machine.
     // Sockets, pipes and devices ("system" entries) and hidden files are
     // skipped, and so is the work file itself when the folder holds it.
-    QFileInfoList files =
-        QDir(dir).entryInfoList(QStringList{QStringLiteral("*")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QFileInfoList files = QDir(dir).entryInfoList(QStringList{QStringLiteral("*")},
+                                                  QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     const QFileInfo self(out.fileName());
     files.removeIf([&](const QFileInfo& f) { return f == self; });
     const qint64 cap = static_cast<qint64>(kImportTextLimit) + 3;
@@ -834,7 +872,8 @@ TImportResult ImportNotifications(TApplicationList& list, const TImportRequest& 
     if (bytes.isEmpty())
         list.UI().showMessage("Error while importing customers from file...", "The specified file is empty",
                               TIcon::Error);
-    return ImportNotificationText(list, request, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return ImportNotificationText(list, request,
+                                  std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportRequest& request)
@@ -877,7 +916,8 @@ TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportReque
     return result;
 }
 
-TSingleParse ParseSingleNotification(const TSharewareApp& application, const std::string& text, TKunde& customer)
+TSingleParse ParseSingleNotification(const TSharewareApp& application, const std::string& text,
+                                     TKunde& customer)
 {
     TSingleParse result;
     try {
@@ -893,11 +933,13 @@ TSingleParse ParseSingleNotification(const TSharewareApp& application, const std
         TReadFields f = readFields(countryCodes, notification, service, ';', kSingleWeights, TClock::now());
         if (f.score >= kFailScore) {
             std::vector<std::string> report;
-            report.push_back("************** Tallyvane version " + ProgramVersionText() + " error log*************");
+            report.push_back("************** Tallyvane version " + ProgramVersionText() +
+                             " error log*************");
             report.emplace_back("************** Next Mail *************");
             report.emplace_back("-----Reason for parse fail:-------");
-            report.push_back(service == TService::Unrecognised ? std::string("-----Unknown mail type-------")
-                                                               : "-----Invalid or missing " + f.reason + "-------");
+            report.push_back(service == TService::Unrecognised
+                                 ? std::string("-----Unknown mail type-------")
+                                 : "-----Invalid or missing " + f.reason + "-------");
             report.emplace_back();
             report.emplace_back("Mail Text:");
             report.insert(report.end(), notification.lines.begin(), notification.lines.end());

@@ -24,7 +24,8 @@ struct TImportRequest
 {
     // Receives the customers; must belong to the list the run is given.
     TSharewareApp* application = nullptr;
-    // A notification file, or (for ImportCustomersFromPath) a folder whose files are read one after the other.
+    // A notification file, or (for ImportCustomersFromPath) a folder whose files are read one after the
+    // other.
     QString path;
     // The order date of services whose notifications state none; also named in the failure log.
     QDateTime fallbackOrderDate;
@@ -42,10 +43,11 @@ struct TImportRequest
     std::function<void(TSharewareApp&)> updateRegistrationCodes;
 };
 
-// What a run did. `completed` is false when it was cancelled or the input gave
-// no text (Value() gives -1 then); the database is then as it was before the run, and
-// after a cancel it has been restored from the undo snapshot, so pointers into
-// the list taken before the run (the application included) are stale.
+// What a run did. `completed` is false when it was cancelled, or when the input
+// could not be read, was too large or held no text (Value() gives -1 then). The
+// database is then as it was before the run; after a cancel it has been
+// restored from the undo snapshot, so pointers into the list taken before the
+// run (the application included) are stale.
 struct TImportResult
 {
     bool completed = false;

@@ -62,7 +62,8 @@ protected:
 TEST_F(ImportCommand, ImportsAFolderOfNotificationsFromEveryService)
 {
     QDir().mkpath(qpath("mails"));
-    const QStringList names = QDir(QStringLiteral(TALLYVANE_IMPORT_FIXTURE_DIR "/notifications")).entryList(QDir::Files);
+    const QStringList names =
+        QDir(QStringLiteral(TALLYVANE_IMPORT_FIXTURE_DIR "/notifications")).entryList(QDir::Files);
     ASSERT_EQ(names.size(), 30);
     for (const QString& name : names) {
         std::string text = fixture(name.toStdString());
@@ -71,8 +72,8 @@ TEST_F(ImportCommand, ImportsAFolderOfNotificationsFromEveryService)
         writeFile(qpath("mails/" + name.toStdString()), text);
     }
 
-    const TRun r = run({"import", path("db.zov"), path("mails"), "--app", "PocketTally", "--order-date", "2024-05-01",
-                        "--log-dir", path("logs")});
+    const TRun r = run({"import", path("db.zov"), path("mails"), "--app", "PocketTally", "--order-date",
+                        "2024-05-01", "--log-dir", path("logs")});
     ASSERT_EQ(r.rc, 0) << r.err;
     // Ziegler's notifications carry nothing the import can read. UKShareReg's
     // first line is no start line, so its mail joins the DigiBuy mail above it.
@@ -92,10 +93,19 @@ TEST_F(ImportCommand, ImportsAFolderOfNotificationsFromEveryService)
         EXPECT_EQ(c->CustomerNumber().rfind("061124-", 0), 0u);
     }
     EXPECT_EQ(numbers.size(), 28u);
-    std::vector<std::string> expected = {"PSL", "Register Now", "Netsales", "DigiBuy", "ShareIt", "RegSoft", "Yaskifo",
-                          "Software Library", "Qwerks", "NorthStar Solutions", "RegNet", "Kagi", "SWReg",
-                          "GetSoftware", "Celexis", "BernardDG", "ESellerate", "Mystik Media", "ClickBank",
-                          "PrismComm", "PocketGear", "Handango", "Shopthings", "PayPal", "Custom System"};
+    std::vector<std::string> expected = {"PSL",          "Register Now",
+                                         "Netsales",     "DigiBuy",
+                                         "ShareIt",      "RegSoft",
+                                         "Yaskifo",      "Software Library",
+                                         "Qwerks",       "NorthStar Solutions",
+                                         "RegNet",       "Kagi",
+                                         "SWReg",        "GetSoftware",
+                                         "Celexis",      "BernardDG",
+                                         "ESellerate",   "Mystik Media",
+                                         "ClickBank",    "PrismComm",
+                                         "PocketGear",   "Handango",
+                                         "Shopthings",   "PayPal",
+                                         "Custom System"};
     expected.emplace_back(tv::WebDomainServiceName());
     for (const std::string& m : expected)
         EXPECT_EQ(methods.count(m), 1u) << m;
@@ -120,7 +130,8 @@ TEST_F(ImportCommand, ImportsAFolderOfNotificationsFromEveryService)
 TEST_F(ImportCommand, ImportsOneFileWithTodayAsFallbackDate)
 {
     writeFile(qpath("psl.txt"), fixture("00-psl.txt"));
-    const TRun r = run({"import", path("db.zov"), path("psl.txt"), "--app", "PocketTally", "--no-mailing-list"});
+    const TRun r =
+        run({"import", path("db.zov"), path("psl.txt"), "--app", "PocketTally", "--no-mailing-list"});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, "imported: 1 duplicates: 0 failed: 0\n");
     const auto list = readBack(qpath("db.zov"));
@@ -134,8 +145,8 @@ TEST_F(ImportCommand, ImportsDelimitedLines)
 {
     writeFile(qpath("customers.txt"), "Ann Lee  ann@example.com 5 Oak St\r\n"
                                       "Bob Ray Acme bob@example.com\r\n");
-    const TRun r = run({"import-delimited", path("db.zov"), path("customers.txt"), "--app", "Other", "--separator",
-                        "Space"});
+    const TRun r = run({"import-delimited", path("db.zov"), path("customers.txt"), "--app", "Other",
+                        "--separator", "Space"});
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, "imported: 2 duplicates: 0 failed: 0\n");
     const auto list = readBack(qpath("db.zov"));
@@ -173,9 +184,11 @@ TEST_F(ImportCommand, RefusalsLeaveTheDatabaseAlone)
         {{"import", path("db.zov"), path("psl.txt"), "--app", "PocketTally", "--order-date", "2024-13-01"},
          "--order-date"},
         {{"import", path("db.zov"), path("missing.txt"), "--app", "PocketTally"}, "no such file"},
-        {{"import", path("db.zov"), path("empty.txt"), "--app", "PocketTally"}, "The specified file is empty"},
+        {{"import", path("db.zov"), path("empty.txt"), "--app", "PocketTally"},
+         "The specified file is empty"},
         {{"import", path("missing.zov"), path("psl.txt"), "--app", "PocketTally"}, "no such file"},
-        {{"import-delimited", path("db.zov"), path("folder"), "--app", "Other", "--separator", ";"}, "a folder"},
+        {{"import-delimited", path("db.zov"), path("folder"), "--app", "Other", "--separator", ";"},
+         "a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

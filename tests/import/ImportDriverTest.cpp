@@ -76,7 +76,8 @@ void writeFile(const QString& path, const std::string& bytes)
 }
 
 tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
-                        const std::string& email, const std::string& number, int status = tv::kStatusRegistered)
+                        const std::string& email, const std::string& number,
+                        int status = tv::kStatusRegistered)
 {
     auto c = std::make_unique<tv::TKunde>(app);
     c->SetFirstName(first);
@@ -93,10 +94,14 @@ std::string psl(const std::string& first, const std::string& last, const std::st
                 const std::string& ref = "PSL-1", const std::string& extra = {})
 {
     return "If a Ref.# is missing, please contact PSL support.\r\n"
-           "Ref.#: " + ref + "\r\n"
+           "Ref.#: " +
+           ref +
+           "\r\n"
            "Product: PocketTally Pro $29.95\r\n"
            "Program: PocketTally\r\n"
-           "Name: " + first + " " + last + "\r\n"
+           "Name: " +
+           first + " " + last +
+           "\r\n"
            "Comp: Smith Consulting\r\n"
            "Addr1: 12 Main Street\r\n"
            "Addr2: Suite 4\r\n"
@@ -105,7 +110,8 @@ std::string psl(const std::string& first, const std::string& last, const std::st
            "Zip: 62701\r\n"
            "Cntry: US\r\n"
            "DayPh: 555-0100\r\n"
-           "Email: " + email + "\r\n" + extra;
+           "Email: " +
+           email + "\r\n" + extra;
 }
 
 std::string without(std::string text, const std::vector<std::string>& labels)
@@ -215,10 +221,10 @@ TEST_F(ImportDriver, NoMailingListWhenNotAsked)
 TEST_F(ImportDriver, EveryServiceFixtureImportsAsItsService)
 {
     // All hand-made notifications in one file: each is cut off and read by its own service.
-    const char* files[] = {"00-psl.txt",           "01-register-now.txt",   "02-netsales.txt",
-                           "03-digibuy.txt",       "05-shareit-german.txt", "06-regsoft-first.txt",
-                           "07-yaskifo.txt",       "08-shareit-english.txt", "12-regnet.txt",
-                           "16-swreg.txt",         "22-esellerate.txt",     "30-paypal.txt"};
+    const char* files[] = {"00-psl.txt",     "01-register-now.txt",    "02-netsales.txt",
+                           "03-digibuy.txt", "05-shareit-german.txt",  "06-regsoft-first.txt",
+                           "07-yaskifo.txt", "08-shareit-english.txt", "12-regnet.txt",
+                           "16-swreg.txt",   "22-esellerate.txt",      "30-paypal.txt"};
     std::string text;
     for (const char* f : files)
         text += "\r\n" + fixture(std::string("notifications/") + f);
@@ -244,11 +250,12 @@ TEST_F(ImportDriver, StrayLinesAboveTheFirstNotification)
     const auto r = import("From: a\r\nTo: b\r\nSubject: c\r\nDate: d\r\n" + one);
     expectCounts(r, 1, 0, 1);
     const std::string failures = log("missing customers.txt");
-    EXPECT_EQ(failures.rfind("************** Tallyvane version " + tv::ProgramVersionText() +
-                                 " parse error log*************\r\n\r\nThis file contains the text that could "
-                                 "not be parsed by Tallyvane \r\nduring the last parse from file operation.",
-                             0),
-              0u)
+    EXPECT_EQ(
+        failures.rfind("************** Tallyvane version " + tv::ProgramVersionText() +
+                           " parse error log*************\r\n\r\nThis file contains the text that could "
+                           "not be parsed by Tallyvane \r\nduring the last parse from file operation.",
+                       0),
+        0u)
         << failures;
     EXPECT_NE(failures.find("\r\n\r\nFailed Mails from "), std::string::npos);
     const std::string entry = "\r\n\r\n\r\n************** Next Mail *************\r\n\r\n"
@@ -270,7 +277,9 @@ TEST_F(ImportDriver, MissingFieldsAddUpToAFailure)
         std::string reason; // the reason line of the failure log
     } cases[] = {
         {"phone, city and ZIP missing: 9 points", {"DayPh:", "City:", "Zip:"}, true, ""},
-        {"also the state: 12 points", {"DayPh:", "City:", "Zip:", "State:"}, false,
+        {"also the state: 12 points",
+         {"DayPh:", "City:", "Zip:", "State:"},
+         false,
          "-----Invalid or missing , Phone, City, State, Zip Code-------"},
         {"both names: 10 points", {"Name:"}, false, "-----Invalid or missing  First Name, Last Name-------"},
     };
@@ -308,10 +317,11 @@ TEST_F(ImportDriver, QuantityMissingOrInWords)
         {"as a number", shareIt, 1, 2, ""},
         {"missing", without(shareIt, {"Number of licenses"}), 1, 1, ""},
         {"in words", inWords(shareIt), 1, 1, ""},
-        {"missing with phone, city and company", without(shareIt, {"Number of licenses", "Phone ", "City ", "Company "}), 0,
-         0, "-----Invalid or missing , Phone, City, Customer's Company, Quantity-------"},
-        {"in words with phone, city and company", without(inWords(shareIt), {"Phone ", "City ", "Company "}), 0, 0,
+        {"missing with phone, city and company",
+         without(shareIt, {"Number of licenses", "Phone ", "City ", "Company "}), 0, 0,
          "-----Invalid or missing , Phone, City, Customer's Company, Quantity-------"},
+        {"in words with phone, city and company", without(inWords(shareIt), {"Phone ", "City ", "Company "}),
+         0, 0, "-----Invalid or missing , Phone, City, Customer's Company, Quantity-------"},
         {"phone, city and company alone", without(shareIt, {"Phone ", "City ", "Company "}), 1, 2, ""},
     };
     for (const Case& c : cases) {
@@ -342,8 +352,9 @@ TEST_F(ImportDriver, InvalidEmailIsDroppedWithoutCountingAgainstTheNotification)
 TEST_F(ImportDriver, NewNumbersContinueFromTheLastOneOfTheRun)
 {
     addCustomer(other, "Old", "Timer", "old@example.com", "061124-1");
-    const auto r = import(psl("Ann", "Lee", "ann@example.com", "R1") + psl("Bob", "Ray", "bob@example.com", "R2") +
-                          psl("Cy", "Roe", "cy@example.com", "R3"));
+    const auto r =
+        import(psl("Ann", "Lee", "ann@example.com", "R1") + psl("Bob", "Ray", "bob@example.com", "R2") +
+               psl("Cy", "Roe", "cy@example.com", "R3"));
     expectCounts(r, 3, 0, 0);
     // Read from the end: Cy first. 061124-1 is taken, so 0, 2, 3.
     EXPECT_EQ(app->GetCustomer(0)->FirstName(), "Cy");
@@ -357,7 +368,8 @@ TEST_F(ImportDriver, AnEarlierBuyerInAnotherApplicationLendsHisNumber)
     addCustomer(other, "Ann", "Lee", "x@example.com", "010203-7");
     addCustomer(other, "Ann", "Lee", "ann@example.com", "010203-41");
     addCustomer(other, "Ann", "Lee", "ann@example.com", "010203-99");
-    const auto r = import(psl("Bob", "Ray", "bob@example.com", "R2") + psl("Ann", "Lee", "ann@example.com", "R1"));
+    const auto r =
+        import(psl("Bob", "Ray", "bob@example.com", "R2") + psl("Ann", "Lee", "ann@example.com", "R1"));
     expectCounts(r, 2, 0, 0);
     // The first customer in list order with that address; the run goes on after its counter.
     EXPECT_EQ(app->GetCustomer(0)->CustomerNumber(), "010203-41");
@@ -372,8 +384,9 @@ TEST_F(ImportDriver, ABorrowedNumberMovesTheSearchStartBack)
                     "061124-" + std::to_string(n));
     addCustomer(other, "Bob", "Ray", "bob@example.com", "010203-1");
     addCustomer(other, "Odd", "Form", "odd@example.com", "061124-05");
-    const auto r = import(psl("Di", "Fox", "di@example.com", "R4") + psl("Cy", "Roe", "cy@example.com", "R3") +
-                          psl("Bob", "Ray", "bob@example.com", "R2") + psl("Ann", "Lee", "ann@example.com", "R1"));
+    const auto r =
+        import(psl("Di", "Fox", "di@example.com", "R4") + psl("Cy", "Roe", "cy@example.com", "R3") +
+               psl("Bob", "Ray", "bob@example.com", "R2") + psl("Ann", "Lee", "ann@example.com", "R1"));
     expectCounts(r, 4, 0, 0);
     // Ann: the first free from 0 is 5. Bob borrows 010203-1, so the search
     // starts at 2 again: Cy gets 7 (5 is Ann's now, 6 was taken), Di 8.
@@ -408,11 +421,12 @@ TEST_F(ImportDriver, SecondOrderAddsLicencesAndIsBothImportedAndDuplicate)
     ASSERT_EQ(app->CustomerCount(), 1u);
     EXPECT_EQ(ann->Licenses(), 3); // PSL orders are for one copy
     const std::string twice = log("mentioned twice.txt");
-    EXPECT_EQ(twice.rfind("These mails have been successfully parsed, but the customers contained within were "
-                          "already entered into the database\r\n\r\n\r\n************** Next Mail *************\r\n"
-                          "\r\nIf a Ref.# is missing",
-                          0),
-              0u)
+    EXPECT_EQ(
+        twice.rfind("These mails have been successfully parsed, but the customers contained within were "
+                    "already entered into the database\r\n\r\n\r\n************** Next Mail *************\r\n"
+                    "\r\nIf a Ref.# is missing",
+                    0),
+        0u)
         << twice;
 
     // The same order again (same order ID), or one on the same day: a plain duplicate.
@@ -428,7 +442,8 @@ TEST_F(ImportDriver, AnUnregisteredEntryIsReplacedAndKeepsItsNumber)
     addCustomer(app, "Zed", "First", "zed@example.com", "010203-1");
     addCustomer(app, "Ann", "Trial", "ann@example.com", "010203-2", tv::kStatusUnregistered);
     addCustomer(app, "Bob", "Promise", "bob@example.com", "010203-3", tv::kStatusPromisedToPay);
-    const auto r = import(psl("Ann", "Lee", "ann@example.com", "R1") + psl("Bob", "Ray", "bob@example.com", "R2"));
+    const auto r =
+        import(psl("Ann", "Lee", "ann@example.com", "R1") + psl("Bob", "Ray", "bob@example.com", "R2"));
     expectCounts(r, 2, 0, 0);
     ASSERT_EQ(app->CustomerCount(), 3u);
     EXPECT_EQ(list->AllCustomers().size(), 3u);
@@ -465,10 +480,10 @@ TEST_F(ImportDriver, OneNameAloneMatchesTheFirstCustomerWithIt)
     addCustomer(app, "Xena", "Smith", "", "010203-1");
     addCustomer(app, "Bob", "Smith", "", "010203-2");
     addCustomer(app, "Bob", "Jones", "", "010203-3");
-    auto r = request(";Smith\r\n"        // Xena Smith, the first Smith
-                     "Bob;\r\n"          // Bob Smith, the first Bob
-                     ";Miller\r\n"       // no Miller yet: imported
-                     ";Miller\r\n"       // read first: the Miller above is now a duplicate
+    auto r = request(";Smith\r\n"             // Xena Smith, the first Smith
+                     "Bob;\r\n"               // Bob Smith, the first Bob
+                     ";Miller\r\n"            // no Miller yet: imported
+                     ";Miller\r\n"            // read first: the Miller above is now a duplicate
                      ";;;a@example.com\r\n"); // no names, an address: imported
     r.delimited = true;
     expectCounts(tv::ImportNotifications(*list, r), 2, 3, 0);
@@ -485,7 +500,8 @@ TEST_F(ImportDriver, OneNameAloneMatchesTheFirstCustomerWithIt)
 TEST_F(ImportDriver, DuplicatesInsideOneFile)
 {
     // The later copy in the file is read first and imported; the earlier one is a duplicate.
-    const auto r = import(psl("Ann", "Lee", "ann@example.com", "R1") + psl("Ann", "Lee", "ann@example.com", "R1"));
+    const auto r =
+        import(psl("Ann", "Lee", "ann@example.com", "R1") + psl("Ann", "Lee", "ann@example.com", "R1"));
     expectCounts(r, 1, 1, 0);
 }
 
@@ -502,10 +518,10 @@ TEST_F(ImportDriver, DelimitedLinesWithPricesAndCurrencies)
     } cases[] = {
         {"A;One;;a1@example.com;;;;;;;;;1;;$19.95", 1995, "$", 1},
         {"A;Two;;a2@example.com;;;;;;;;;1;;Euro 19,95", 1995, "Euro", 1},
-        {"A;Three;;a3@example.com;;;;;;;;;3;;", 3000, "$", 3},       // the list price times the copies
-        {"A;Four;;a4@example.com;;;;;;;;;two;;", 1000, "$", 1},      // not an integer: one copy
-        {"A;Five;;a5@example.com;;;;;;;;;1;;$99999999999.00", 1000, "$", 1},   // out of range: the list price
-        {"A;Six;;a6@example.com;;;;;;;;;1;;$EUR 12,50", 0, "$", 1},  // a number part that reads as 0
+        {"A;Three;;a3@example.com;;;;;;;;;3;;", 3000, "$", 3},  // the list price times the copies
+        {"A;Four;;a4@example.com;;;;;;;;;two;;", 1000, "$", 1}, // not an integer: one copy
+        {"A;Five;;a5@example.com;;;;;;;;;1;;$99999999999.00", 1000, "$", 1}, // out of range: the list price
+        {"A;Six;;a6@example.com;;;;;;;;;1;;$EUR 12,50", 0, "$", 1},          // a number part that reads as 0
     };
     std::string text;
     for (const Case& c : cases)
@@ -565,9 +581,9 @@ TEST_F(ImportDriver, CancelLeavesTheDatabaseAsItWas)
     writeFile(QDir(dir()).filePath("missing customers.txt"), "the last complete run");
 
     // Every kind of change happens before the cancel: a new customer, a replaced one, extra licences.
-    const std::string text = psl("Dee", "Dot", "dee@example.com", "R4") +
-                             psl("Ann", "Lee", "ann@example.com", "PSL-9") +
-                             psl("Bob", "Ray", "bob@example.com", "R2") + psl("Cy", "Roe", "cy@example.com", "R3");
+    const std::string text =
+        psl("Dee", "Dot", "dee@example.com", "R4") + psl("Ann", "Lee", "ann@example.com", "PSL-9") +
+        psl("Bob", "Ray", "bob@example.com", "R2") + psl("Cy", "Roe", "cy@example.com", "R3");
     for (long after : {0L, 1L, 2L, 3L}) {
         SCOPED_TRACE(after);
         CancellingProgress progress(after);
@@ -590,7 +606,8 @@ TEST_F(ImportDriver, LogsThatCannotBeWrittenDoNotUndoTheImport)
     r.logDir = QDir(dir()).filePath("no such folder");
     expectCounts(tv::ImportNotifications(*list, r), 1, 0, 0);
     ASSERT_EQ(ui.texts.size(), 2u);
-    EXPECT_NE(ui.texts[0].find("missing customers.txt could not be written"), std::string::npos) << ui.texts[0];
+    EXPECT_NE(ui.texts[0].find("missing customers.txt could not be written"), std::string::npos)
+        << ui.texts[0];
 }
 
 TEST_F(ImportDriver, TheDataFolderItselfCanBeImported)
@@ -668,7 +685,7 @@ TEST_F(ImportDriver, TheSizeLimitCountsTheLinesJoinedByCrLf)
 {
     // 50,000,000 characters are accepted, one more is refused; LF line ends
     // count as CR LF. One line of filler, then notification lines.
-    const std::string tail = "\n" + without(psl("Ann", "Lee", "ann@example.com"), {}) ;
+    const std::string tail = "\n" + without(psl("Ann", "Lee", "ann@example.com"), {});
     std::string lfTail = tail;
     lfTail.erase(std::remove(lfTail.begin(), lfTail.end(), '\r'), lfTail.end());
     lfTail.pop_back(); // no final line end
@@ -701,18 +718,19 @@ TEST_F(ImportDriver, NoByteSequenceBreaksTheImport)
     }
     // Binary data salted with markers and labels of every service.
     std::string salted;
-    for (const char* f : {"00-psl.txt", "11-northstar.txt", "12-regnet.txt", "20-bernarddg.txt", "31-custom-system.txt"}) {
+    for (const char* f :
+         {"00-psl.txt", "11-northstar.txt", "12-regnet.txt", "20-bernarddg.txt", "31-custom-system.txt"}) {
         std::string n = fixture(std::string("notifications/") + f);
         for (std::size_t at = 0; at < n.size(); at += 1 + rng() % 40)
             n[at] = static_cast<char>(rng());
         salted += n;
     }
     inputs.push_back(salted);
-    inputs.push_back(std::string(5'000'000, 'A'));             // one long line without breaks
+    inputs.push_back(std::string(5'000'000, 'A')); // one long line without breaks
     std::string markers;
     for (int i = 0; i < 20000; ++i)
         markers += i % 3 ? "Time:\r\n" : "Date/Time:\n";
-    inputs.push_back(markers);                                 // lines of only markers
+    inputs.push_back(markers); // lines of only markers
     inputs.push_back(std::string(100000, '\r'));
     for (const std::string& input : inputs) {
         for (bool delimited : {false, true}) {
@@ -732,7 +750,8 @@ TEST_F(ImportDriver, NoByteSequenceBreaksTheImport)
 TEST_F(ImportDriver, ParseSingleNotificationFillsTheCustomer)
 {
     tv::TKunde c(app);
-    const auto r = tv::ParseSingleNotification(*app, "Hi,\r\nsee below\r\n" + fixture("notifications/00-psl.txt"), c);
+    const auto r =
+        tv::ParseSingleNotification(*app, "Hi,\r\nsee below\r\n" + fixture("notifications/00-psl.txt"), c);
     EXPECT_EQ(r.report, "");
     EXPECT_EQ(r.applicationName, "PocketTally");
     EXPECT_EQ(c.FirstName(), "John");
@@ -765,10 +784,11 @@ TEST_F(ImportDriver, ParseSingleNotificationReportsWhatIsMissing)
 {
     tv::TKunde c(app);
     const auto unknown = tv::ParseSingleNotification(*app, "Dear author,\r\nthanks for the program.\r\n", c);
-    EXPECT_EQ(unknown.report, "************** Tallyvane version " + tv::ProgramVersionText() +
-                                  " error log*************\r\n************** Next Mail *************\r\n"
-                                  "-----Reason for parse fail:-------\r\n-----Unknown mail type-------\r\n\r\n"
-                                  "Mail Text:\r\nDear author,\r\nthanks for the program.");
+    EXPECT_EQ(unknown.report,
+              "************** Tallyvane version " + tv::ProgramVersionText() +
+                  " error log*************\r\n************** Next Mail *************\r\n"
+                  "-----Reason for parse fail:-------\r\n-----Unknown mail type-------\r\n\r\n"
+                  "Mail Text:\r\nDear author,\r\nthanks for the program.");
 
     // Single imports weigh the city (2) and state (1) lighter: 3 + 2 + 1 + 2 = 8 still passes.
     tv::TKunde d(app);
@@ -777,7 +797,8 @@ TEST_F(ImportDriver, ParseSingleNotificationReportsWhatIsMissing)
     EXPECT_EQ(lenient.report, "");
 
     tv::TKunde e(app);
-    const auto nameless = tv::ParseSingleNotification(*app, without(psl("Ann", "Lee", "a@example.com"), {"Name:"}), e);
+    const auto nameless =
+        tv::ParseSingleNotification(*app, without(psl("Ann", "Lee", "a@example.com"), {"Name:"}), e);
     EXPECT_NE(nameless.report.find("\r\n-----Invalid or missing  First Name, Last Name-------\r\n"),
               std::string::npos)
         << nameless.report;
