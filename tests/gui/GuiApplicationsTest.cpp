@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace tv;
@@ -279,6 +280,22 @@ private slots:
             QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane"));
             QCOMPARE(f.ui.messages[0].icon, TIcon::Error);
         }
+    }
+
+    void theVersionFieldSendsTheUserToTheHistory()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        QSignalSpy entered(w->applicationTab(), &TApplicationTab::versionFieldEntered);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(w->applicationTab()->versionEdit(), &focusIn);
+        QTRY_COMPARE(entered.count(), 1);
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
+        QCOMPARE(f.ui.messages[0].title, std::string());
+        QCOMPARE(f.ui.messages[0].icon, TIcon::Warning);
+        QVERIFY(f.ui.messages[0].text.rfind("For data integritry reasons", 0) == 0);
+        QVERIFY(w->applicationTab()->versionEdit()->isReadOnly());
     }
 
     void aTooLargeDownloadSizeIsStoredAsTheLargestValue()
