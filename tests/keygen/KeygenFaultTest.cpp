@@ -7,6 +7,7 @@
 #include "Kunde.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gmock/gmock.h>
 
@@ -143,6 +144,21 @@ TEST_F(KeygenFault, AMissingHelperMeansTheLibraryCannotBeLoaded)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "The keygenerator dll " + fakeLib("full") + " could not be loaded");
     EXPECT_TRUE(app->Details().KeyGeneratorLibrary().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeygenHostLocation, TheEnvironmentOverridesAndOtherwiseTheBuiltHelperIsFound)
+{
+    qputenv("TALLYVANE_KEYGEN_HOST", "/opt/elsewhere/host");
+    EXPECT_EQ(tv::KeygenHostPath(), QStringLiteral("/opt/elsewhere/host"));
+    qunsetenv("TALLYVANE_KEYGEN_HOST");
+    const QString found = tv::KeygenHostPath();
+    EXPECT_TRUE(QFileInfo(found).isExecutable()) << found.toStdString();
+    EXPECT_TRUE(found.endsWith(QStringLiteral("/tallyvane-keygen-host"))) << found.toStdString();
+    qputenv("TALLYVANE_KEYGEN_HOST", TV_KEYGEN_HOST);
 }
 
 }  // namespace
