@@ -515,18 +515,22 @@ bool TForm1::startUp()
     show();
 
     if (QFileInfo::exists(autoSavePath())) {
-        if (!m_list->LoadFromFile(autoSavePath()) && !m_list->ShutdownRequested())
+        const bool loaded = m_list->LoadFromFile(autoSavePath());
+        m_status->setText(QStringLiteral("Idle"));
+        if (!loaded && !m_list->ShutdownRequested())
             keepUnreadableDatabase();
     } else {
         m_list->LoadFromFile(m_list->Paths().shareFile(QStringLiteral("Default.zov")));
+        m_status->setText(QStringLiteral("Idle"));
         // The sample database's own application is not the user's.
         if (TSharewareApp* sample = m_list->CurrentApplication())
             m_list->RemoveApplication(sample);
         m_list->SetCurrentApplication(nullptr);
+        showCurrent();
+        refreshSelectors();
         if (!m_list->ShutdownRequested())
             SelectApplicationByIndex(0);
     }
-    m_status->setText(QStringLiteral("Idle"));
     if (m_list->ShutdownRequested())
         return false;
 
@@ -728,6 +732,9 @@ bool TForm1::AddApplicationByDialog()
     dlg.setHelpContext(2410);
     THelp::installF1(&dlg);
     dlg.setCancelVisible(!m_list->Empty());
+    // Modal to the main window only: the tutorial that a first start opens
+    // stays readable while the first name is asked for.
+    dlg.setWindowModality(Qt::WindowModal);
     std::string name;
     for (;;) {
         if (dlg.exec() != QDialog::Accepted) {

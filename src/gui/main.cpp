@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -63,7 +66,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("SIZE"));
     const QCommandLineOption dialogOption(
         QStringLiteral("screenshot-dialog"),
-        QStringLiteral("Dialog to picture for --screenshot: settings, download-time or name."), QStringLiteral("NAME"));
+        QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name or screen."),
+        QStringLiteral("NAME"));
     const QCommandLineOption tabOption(QStringLiteral("screenshot-tab"),
                                        QStringLiteral("Tab to show for --screenshot (0 to 7)."), QStringLiteral("N"));
     parser.addOptions({dataDirOption, screenshotOption, sizeOption, tabOption, dialogOption});
@@ -129,6 +133,14 @@ int main(int argc, char** argv)
             QApplication::quit();
         });
 
+        if (parser.isSet(screenshotOption) && parser.value(dialogOption) == QLatin1String("screen")) {
+            // The whole screen a moment after start, whatever dialog is up
+            // (a first start waits in its name dialog); then end at once.
+            QTimer::singleShot(1500, [file = parser.value(screenshotOption)] {
+                QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+                std::quick_exit(0);
+            });
+        }
         if (window.startUp()) {
             if (parser.isSet(screenshotOption)) {
                 const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));

@@ -42,6 +42,8 @@ private slots:
         QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Tally Pro"));
         QVERIFY(w->list().Stationeries().Count() > 0);
         QCOMPARE(w->applicationSelector()->currentText(), QStringLiteral("Tally Pro"));
+        QCOMPARE(w->applicationSelector()->count(), 1);
+        QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
         QCOMPARE(w->list().Setting(kSetStartCount), std::string("1"));
         QVERIFY(w->timer1()->isActive());
         QVERIFY(w->isEnabled());
