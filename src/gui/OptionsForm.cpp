@@ -71,8 +71,17 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     auto* authorPage = new QWidget;
     auto* contact = new QGroupBox(QStringLiteral("Your Contact Information"), authorPage);
     auto* af = new QFormLayout(contact);
+    // The full name is shown read-only as always; its two parts are entered
+    // here, since no other window asks for them.
+    m_fullName = addLine(af, QStringLiteral("Full name:"), "fullName");
+    m_fullName->setReadOnly(true);
     m_firstName = addLine(af, QStringLiteral("First name:"), "firstName");
     m_lastName = addLine(af, QStringLiteral("Last name:"), "lastName");
+    const auto showFullName = [this] {
+        m_fullName->setText((m_firstName->text() + QLatin1Char(' ') + m_lastName->text()).trimmed());
+    };
+    connect(m_firstName, &QLineEdit::textChanged, this, showFullName);
+    connect(m_lastName, &QLineEdit::textChanged, this, showFullName);
     m_company = addLine(af, QStringLiteral("Company Name:"), "companyName");
     m_email = addLine(af, QStringLiteral("E-mail:"), "email");
     m_website = addLine(af, QStringLiteral("Website:"), "website");

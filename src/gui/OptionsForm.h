@@ -50,6 +50,7 @@ private:
     bool m_keyring = false;
 
     QTabWidget* m_pages;
+    QLineEdit* m_fullName;
     QLineEdit* m_firstName;
     QLineEdit* m_lastName;
     QLineEdit* m_company;

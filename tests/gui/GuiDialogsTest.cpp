@@ -113,6 +113,9 @@ private slots:
 
         form.findChild<QLineEdit*>("companyName")->setText(QStringLiteral("New Company"));
         form.findChild<QLineEdit*>("firstName")->setText(QStringLiteral("Ada"));
+        form.findChild<QLineEdit*>("lastName")->setText(QStringLiteral("Lovelace"));
+        QCOMPARE(form.findChild<QLineEdit*>("fullName")->text(), QStringLiteral("Ada Lovelace"));
+        QVERIFY(form.findChild<QLineEdit*>("fullName")->isReadOnly());
         auto* email = form.findChild<QLineEdit*>("email");
         email->setFocus();
         QTest::keyClicks(email, QStringLiteral(" ada@example.org "));
