@@ -6,6 +6,8 @@
 
 #include "Kunde.h"
 
+#include <QFile>
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -126,6 +128,20 @@ TEST_F(KeygenCall, TheHelperStaysUpBetweenCalls)
         ASSERT_TRUE(call("Ann" + std::to_string(i)).ok);
     EXPECT_EQ(keygen->Module(*app)->HelperPid(), pid);
     EXPECT_EQ(calls().size(), 20u);
+}
+
+TEST_F(KeygenCall, TheLibraryNeverEntersThisProcess)
+{
+    loadLibrary(fakeLib("full"));
+    ASSERT_TRUE(call("Ann").ok);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains(QByteArray::fromStdString(fakeLib("full"))));
+
+    // ... but it is in its helper.
+    QFile helperMaps(QStringLiteral("/proc/%1/maps").arg(keygen->Module(*app)->HelperPid()));
+    ASSERT_TRUE(helperMaps.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(helperMaps.readAll().contains(QByteArray::fromStdString(fakeLib("full"))));
 }
 
 TEST_F(KeygenCall, TheSampleLibraryMakesCodesThatDependOnTheCustomer)

@@ -74,7 +74,8 @@ TEST_F(KeygenLoad, AFileThatCannotBeLoadedClearsThePath)
     };
     const Case cases[] = {{notALibrary.toStdString(), false},
                           {notALibrary.toStdString(), true},
-                          {tempPath(QStringLiteral("gone.so")).toStdString(), false}};
+                          {tempPath(QStringLiteral("gone.so")).toStdString(), false},
+                          {fakeLib("crash_on_load"), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         app->Details().SetKeyGeneratorLibrary("/somewhere/else.so");

@@ -12,6 +12,7 @@
  *   FORGED                     write a well-formed reply to no call onto it
  *   FILL                       fill the code buffer with 1000 'A' and no NUL
  *   LENGTHS                    code = the lengths of the input texts
+ * FAKE_CRASH_ON_LOAD makes the library abort while it is loaded.
  * With FAKE_KEYFILE the library writes a key file into $TV_FAKE_KEYFILE_DIR
  * for every call; its code is empty for first names starting with "NOCODE",
  * and for first names starting with "MISSING" it names a file it never made.
@@ -161,6 +162,14 @@ void fake_short_u(SHORT_ARGS) { behave("_KGen", code, first, last, copies, d, NU
 #endif
 #ifdef FAKE_EXPORT_SHORT
 TV_KEYGEN_EXPORT void KGen(SHORT_ARGS) { behave("KGen", code, first, last, copies, d, NULL, NULL, NULL); }
+#endif
+
+#ifdef FAKE_CRASH_ON_LOAD
+/* Faults while the library is being loaded, before any call. */
+__attribute__((constructor)) static void crash_on_load(void)
+{
+    abort();
+}
 #endif
 
 /* Something exported in every variant, so that "no form" is a library that
