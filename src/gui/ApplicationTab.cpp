@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -85,7 +86,12 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
     m_version->installEventFilter(this);
     m_keyGenerator = line("Edit8", 2420);
     m_keyGenerator->setReadOnly(true);
-    m_keyGenerator->setToolTip(QStringLiteral("Select keygenerator dll location"));
+    m_chooseKeyGenerator = new QToolButton(content);
+    m_chooseKeyGenerator->setObjectName(QStringLiteral("SpeedButton1"));
+    m_chooseKeyGenerator->setText(QStringLiteral("..."));
+    m_chooseKeyGenerator->setToolTip(QStringLiteral("Select keygenerator dll location"));
+    setHelpContextOf(m_chooseKeyGenerator, 2420);
+    connect(m_chooseKeyGenerator, &QToolButton::clicked, this, &TApplicationTab::keyGeneratorButtonClicked);
     m_status = new QComboBox(content);
     m_status->setObjectName(QStringLiteral("ComboBox2"));
     m_status->setEditable(true);
@@ -138,7 +144,11 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
 
     auto* left = new QFormLayout;
     left->addRow(QStringLiteral("Version:"), m_version);
-    left->addRow(QStringLiteral("Keygenerator DLL:"), m_keyGenerator);
+    auto* keyGeneratorRow = new QHBoxLayout;
+    keyGeneratorRow->setContentsMargins(0, 0, 0, 0);
+    keyGeneratorRow->addWidget(m_keyGenerator, 1);
+    keyGeneratorRow->addWidget(m_chooseKeyGenerator);
+    left->addRow(QStringLiteral("Keygenerator DLL:"), keyGeneratorRow);
     left->addRow(QStringLiteral("Status:"), m_status);
     left->addRow(QStringLiteral("Platforms:"), m_platforms);
     left->addRow(QStringLiteral("Short Description:"), m_shortDescription);

@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QToolBar;
+class QToolButton;
 
 namespace tv {
 class IUserInterface;
@@ -34,10 +35,14 @@ public:
     QLabel* nameLabel() const { return m_name; }
     QLineEdit* versionEdit() const { return m_version; }
     QLineEdit* downloadSizeEdit() const { return m_downloadSize; }
+    QLineEdit* keyGeneratorEdit() const { return m_keyGenerator; }
+    QToolButton* keyGeneratorButton() const { return m_chooseKeyGenerator; }
 
 signals:
     // The version field was entered: the version history takes over.
     void versionFieldEntered();
+    // The button beside "Keygenerator DLL:": the window chooses the library.
+    void keyGeneratorButtonClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +57,7 @@ private:
     QLabel* m_name;
     QLineEdit* m_version;
     QLineEdit* m_keyGenerator;
+    QToolButton* m_chooseKeyGenerator;
     QComboBox* m_status;
     QLineEdit* m_platforms;
     QLineEdit* m_shortDescription;

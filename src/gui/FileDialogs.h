@@ -8,17 +8,20 @@ class QWidget;
 
 namespace tv::gui {
 
-// Open and save dialogs for database files. Tests queue the file names the
-// user would pick ("" for Cancel) and no dialog shows.
+// Open and save dialogs for database files and key generator libraries.
+// Tests queue the file names the user would pick ("" for Cancel) and no
+// dialog shows.
 class TFileDialogs
 {
 public:
     static QString openDatabase(QWidget* parent, const QString& folder);
     static QString saveDatabase(QWidget* parent, const QString& folder);
+    static QString openKeyGenerator(QWidget* parent, const QString& folder);
     static void setNextFileName(const QString& name);
     static void clear();
 
 private:
+    static bool takeScripted(QString& name);
     static std::deque<QString> s_next;
 };
 

@@ -3,9 +3,11 @@
 #include "ApplicationTab.h"
 #include "DownloadTimeForm.h"
 #include "FileDialogs.h"
+#include "GenerateRegistrationKeyForm.h"
 #include "GuiText.h"
 #include "Clock.h"
 #include "Help.h"
+#include "KeyGenerators.h"
 #include "NewStationery.h"
 #include "OptionsForm.h"
 #include "PasswordStore.h"
@@ -75,6 +77,17 @@ TForm1::TForm1(Options options)
     m_list = std::make_unique<TApplicationList>(std::move(lo));
     m_list->BeforeSave = [this] { storeEdits(); };
     m_list->DatabaseReplaced = [this] { databaseReplaced(); };
+    // Before anything is read: a read loads the applications' key generators.
+    m_keyGenerators = std::make_unique<TKeyGenerators>(*m_list);
+    m_keyGenerators->RefreshViews = [this](TSharewareApp& app) {
+        if (&app == m_list->CurrentApplication())
+            showCurrent();
+    };
+    m_keyGenerators->ShowDetails = [this](TSharewareApp& app) {
+        if (&app == m_list->CurrentApplication())
+            m_appTab->fill(&app);
+    };
+    m_keyGenerators->ShowHelp = [](const std::string& topic) { THelp::showTopic(QString::fromStdString(topic)); };
 
     m_status = new QLabel(QStringLiteral("Idle"), this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
@@ -102,6 +115,7 @@ TForm1::TForm1(Options options)
 
 TForm1::~TForm1()
 {
+    m_keyGenerators.reset();
     m_list->BeforeSave = nullptr;
     m_list->DatabaseReplaced = nullptr;
     m_list->SetProgress(nullptr);
@@ -226,6 +240,7 @@ void TForm1::createActions()
         {"AddApplication", &TForm1::AddApplicationExecute},
         {"EditAppName", &TForm1::EditAppNameExecute},
         {"DeleteApplication", &TForm1::DeleteApplicationExecute},
+        {"GenerateRegKey", &TForm1::GenerateRegKeyExecute},
         {"OpenDatabaseCopy", &TForm1::OpenDatabaseCopyExecute},
         {"SaveDatabaseCopy", &TForm1::SaveDatabaseCopyExecute},
         {"ShowHelp", &TForm1::ShowHelpExecute},
@@ -398,6 +413,7 @@ void TForm1::createPages()
         m_appTab->toolBar()->addAction(action(QString::fromLatin1(n)));
     connect(m_appTab, &TApplicationTab::versionFieldEntered, this,
             [this] { action(QStringLiteral("AddHistoryItem"))->trigger(); });
+    connect(m_appTab, &TApplicationTab::keyGeneratorButtonClicked, this, &TForm1::SpeedButton1Click);
     m_pages->addTab(m_appTab, QStringLiteral("Application Info"));
 
     // The customer tab: its toolbar and the "Show:" switch; the list comes later.
@@ -667,7 +683,7 @@ void TForm1::showCurrent()
     const long index = app ? m_list->IndexOf(app) : -1;
     if (m_selector->currentIndex() != index)
         m_selector->setCurrentIndex(static_cast<int>(index));
-    for (const char* n : {"EditAppName", "DeleteApplication"})
+    for (const char* n : {"EditAppName", "DeleteApplication", "GenerateRegKey"})
         action(QString::fromLatin1(n))->setEnabled(app != nullptr);
     updateCounts();
 }
@@ -803,6 +819,11 @@ void TForm1::TakeUndoSnapshot(const std::string& label)
     // What the tabs show belongs to the state the undo returns to.
     storeEdits();
     m_list->WriteSnapshot(label);
+    offerUndo(label);
+}
+
+void TForm1::offerUndo(const std::string& label)
+{
     QAction* undo = action(QStringLiteral("Undo"));
     undo->setText(QStringLiteral("Undo - ") + QString::fromStdString(label));
     undo->setEnabled(true);
@@ -882,6 +903,49 @@ void TForm1::DeleteApplicationExecute()
     while (m_list->Empty())
         AddApplicationByDialog();
     SelectApplicationByIndex(0);
+}
+
+// --- key generator ------------------------------------------------------------------
+
+void TForm1::SpeedButton1Click()
+{
+    TSharewareApp* app = m_list->CurrentApplication();
+    if (!app)
+        return;
+    const QString current = fromRecord(app->Details().KeyGeneratorLibrary());
+    const QString folder = current.isEmpty() ? m_list->Paths().dataDir : QFileInfo(current).absolutePath();
+    const QString path = TFileDialogs::openKeyGenerator(this, folder);
+    if (path.isEmpty())
+        return;
+    // The database keeps the path in Windows-1252: a name outside it could
+    // never be found again.
+    bool representable = true;
+    const std::string recordPath = qStringToCp1252(path, &representable);
+    if (!representable) {
+        m_ui->showMessage("Sorry...", "The keygenerator dll " + path.toStdString() + " could not be loaded",
+                          TIcon::Warning);
+        return;
+    }
+    storeEdits();
+    // The choice writes its own snapshot, whatever comes of it.
+    m_keyGenerators->ChooseKeyGenerator(*app, recordPath);
+    offerUndo("Add New Application");
+}
+
+void TForm1::GenerateRegKeyExecute()
+{
+    TSharewareApp* app = m_list->CurrentApplication();
+    if (!app)
+        return;
+    if (m_appTab->keyGeneratorEdit()->text().isEmpty()) {
+        if (m_keyGenerators->AskToChooseKeyGenerator())
+            SpeedButton1Click();
+        return;
+    }
+    // Loading a library the user still has to approve refreshes the tabs.
+    storeEdits();
+    TGenerateRegistrationKeyForm dlg(*m_keyGenerators, *app, this);
+    dlg.exec();
 }
 
 // --- backup copies ---------------------------------------------------------------------

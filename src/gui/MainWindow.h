@@ -16,6 +16,10 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 
+namespace tv {
+class TKeyGenerators;
+}  // namespace tv
+
 namespace tv::gui {
 
 class IPasswordStore;
@@ -56,6 +60,7 @@ public:
     bool startUp();
 
     TApplicationList& list() { return *m_list; }
+    TKeyGenerators& keyGenerators() { return *m_keyGenerators; }
     QAction* action(const QString& name) const;
     const std::map<QString, QAction*>& actions() const { return m_actions; }
 
@@ -121,6 +126,9 @@ private:
     void AddApplicationExecute();
     void EditAppNameExecute();
     void DeleteApplicationExecute();
+    void SpeedButton1Click();
+    void GenerateRegKeyExecute();
+    void offerUndo(const std::string& label);
     void UndoExecute();
     void OpenDatabaseCopyExecute();
     void SaveDatabaseCopyExecute();
@@ -133,6 +141,8 @@ private:
     IPasswordStore* m_passwords;
     TProgressForm* m_progress;
     std::unique_ptr<TApplicationList> m_list;
+    // After the list, so that it is gone before the list it hooks into.
+    std::unique_ptr<TKeyGenerators> m_keyGenerators;
     std::map<QString, QAction*> m_actions;
     QTabWidget* m_pages = nullptr;
     TApplicationTab* m_appTab = nullptr;

@@ -237,8 +237,8 @@ private slots:
                                         << "" << true;
         QTest::newRow("DeleteApplication") << "DeleteApplication" << "&Delete Active Application"
                                            << "Delete Active Application" << "" << true;
-        QTest::newRow("GenerateRegKey, later") << "GenerateRegKey" << "&Generate Registration Codes..."
-                                               << "Generate Registration Codes" << "" << false;
+        QTest::newRow("GenerateRegKey") << "GenerateRegKey" << "&Generate Registration Codes..."
+                                        << "Generate Registration Codes" << "" << true;
         QTest::newRow("AddCustomer, later") << "AddCustomer" << "&Add New Customer Manually..."
                                             << "Add New Customer Manually" << "Ctrl+A" << false;
         QTest::newRow("DeleteSelectedCustomers") << "DeleteSelectedCustomers" << "&Delete Selected Customers"
