@@ -7,6 +7,8 @@
 //                                  whole run, so that the load's peak memory is
 //                                  not mixed up with the rest of the run)
 
+#include "BenchSupport.h"
+
 #include "ApplicationList.h"
 #include "Clock.h"
 #include "DayNumber.h"
@@ -57,24 +59,9 @@ constexpr double kMemoryFactor = 4.0;
 // ---------------------------------------------------------------------------
 // Measuring
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A "VmHWM:"-style line of /proc/self/status, in KiB; 0 when missing.
-long statusKb(const char* key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(f, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return 0;
-}
+using bench::Clock;
+using bench::msSince;
+using bench::statusKb;
 
 double mib(double bytes)
 {

@@ -6,6 +6,8 @@
 //   import_bench [FIXTURE_DIR]   the hand-made notifications the file is built
 //                                from (default: the source tree's)
 
+#include "BenchSupport.h"
+
 #include "ApplicationList.h"
 #include "Clock.h"
 #include "FieldRules.h"
@@ -42,23 +44,9 @@ constexpr std::size_t kTextTarget = 49'500'000; // just under the 50,000,000-cha
 constexpr double kTimeTargetMs = 10000.0;
 constexpr double kMemoryTargetMiB = 1024.0;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long statusKb(const char* key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(f, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return 0;
-}
+using bench::Clock;
+using bench::msSince;
+using bench::statusKb;
 
 // Resets VmHWM to the current resident size, so that a phase's peak can be read alone.
 bool resetPeak()
