@@ -1,7 +1,10 @@
 #include "CliTestSupport.h"
 
 #include "CliApp.h"
+#include "Clock.h"
+#include "Stream.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <sstream>
@@ -187,6 +190,26 @@ std::string CliTest::saveRichSample(const std::string& name) const
     std::string error;
     EXPECT_TRUE(list->SaveToFile(qpath(name), &error)) << error;
     return path(name);
+}
+
+std::unique_ptr<tv::TApplicationList> readBack(const QString& path)
+{
+    auto list = makeList();
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    tv::TStreamReader in(f);
+    EXPECT_TRUE(list->ReadDatabase(in, true, false));
+    return list;
+}
+
+FixedToday::FixedToday(int y, int m, int d)
+{
+    tv::TClock::setFixed(QDateTime(QDate(y, m, d), QTime(12, 0)));
+}
+
+FixedToday::~FixedToday()
+{
+    tv::TClock::setFixed(QDateTime());
 }
 
 } // namespace clitest

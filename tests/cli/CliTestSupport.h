@@ -26,6 +26,19 @@ TRun run(const std::vector<std::string>& args, const std::string& input = {});
 // A list wired to the source tree's data folder and a silent user interface.
 std::unique_ptr<tv::TApplicationList> makeList();
 
+// Reads a file the way the program does, without the fall-backs of loading.
+std::unique_ptr<tv::TApplicationList> readBack(const QString& path);
+
+// Fixes the program's clock at noon of a day for the life of a test.
+class FixedToday
+{
+public:
+    FixedToday(int y, int m, int d);
+    ~FixedToday();
+    FixedToday(const FixedToday&) = delete;
+    FixedToday& operator=(const FixedToday&) = delete;
+};
+
 // A bit of everything the file holds: three applications, customers with
 // bytes above 0x7F ("é", "€", the undefined 0x81), dates before 1900 and after
 // 9999, history, bugs, stationeries, an outbox with mails. All values are as

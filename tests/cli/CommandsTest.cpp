@@ -24,28 +24,6 @@ int lineCount(const std::string& s)
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
 
-// Reads a file the way the program does, without the fall-backs of loading.
-std::unique_ptr<tv::TApplicationList> readBack(const QString& path)
-{
-    auto list = makeList();
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    tv::TStreamReader in(f);
-    EXPECT_TRUE(list->ReadDatabase(in, true, false));
-    return list;
-}
-
-class FixedToday
-{
-public:
-    explicit FixedToday(int y, int m, int d)
-    {
-        tv::TClock::setFixed(QDateTime(QDate(y, m, d), QTime(12, 0)));
-    }
-    ~FixedToday() { tv::TClock::setFixed(QDateTime()); }
-    FixedToday(const FixedToday&) = delete;
-    FixedToday& operator=(const FixedToday&) = delete;
-};
 
 } // namespace
 

@@ -19,24 +19,6 @@ using namespace clitest;
 
 namespace {
 
-std::unique_ptr<tv::TApplicationList> readBack(const QString& path)
-{
-    auto list = makeList();
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    tv::TStreamReader in(f);
-    EXPECT_TRUE(list->ReadDatabase(in, true, false));
-    return list;
-}
-
-class FixedToday
-{
-public:
-    FixedToday() { tv::TClock::setFixed(QDateTime(QDate(2024, 6, 11), QTime(12, 0))); }
-    ~FixedToday() { tv::TClock::setFixed(QDateTime()); }
-    FixedToday(const FixedToday&) = delete;
-    FixedToday& operator=(const FixedToday&) = delete;
-};
 
 std::string fixture(const std::string& name)
 {
@@ -54,7 +36,7 @@ protected:
         const TRun init = run({"init", path("db.zov"), "--app", "PocketTally", "--app", "Other"});
         EXPECT_EQ(init.rc, 0) << init.err;
     }
-    FixedToday m_today;
+    FixedToday m_today{2024, 6, 11};
 };
 
 } // namespace
