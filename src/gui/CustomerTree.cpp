@@ -31,6 +31,8 @@ TCustomerTree::TCustomerTree(TApplicationList& list, QWidget* parent)
     h->setStretchLastSection(false);
     h->setSortIndicatorShown(true);
     h->setFirstSectionMovable(true);
+    // Stored layouts hold columns narrower than the style's minimum.
+    h->setMinimumSectionSize(8);
     m_widths.fill(120);
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (size > 0 && logical >= 0 && logical < kCustomerColumnCount)

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ApplicationTab.h"
+#include "CustomerTree.h"
 #include "DownloadTimeForm.h"
 #include "FileDialogs.h"
 #include "GenerateRegistrationKeyForm.h"
@@ -115,6 +116,8 @@ TForm1::TForm1(Options options)
 
 TForm1::~TForm1()
 {
+    // The list's rows point into the records, which go before the widgets.
+    delete m_customerTree;
     m_keyGenerators.reset();
     m_list->BeforeSave = nullptr;
     m_list->DatabaseReplaced = nullptr;
@@ -248,6 +251,7 @@ void TForm1::createActions()
         {"Exit", nullptr},
         {"CalculateDownloadTime", &TForm1::CalculateDownloadTimeExecute},
         {"Settings", &TForm1::SettingsExecute},
+        {"ChooseCustomerColumns", &TForm1::ChooseCustomerColumnsExecute},
     };
     for (const auto& [name, slot] : commands) {
         QAction* a = action(QString::fromLatin1(name));
@@ -441,13 +445,27 @@ void TForm1::createPages()
     show->addWidget(m_onlyCurrent);
     show->addWidget(m_allCustomers);
     show->addStretch(1);
-    connect(m_onlyCurrent, &QRadioButton::toggled, this, &TForm1::updateCounts);
+    connect(m_onlyCurrent, &QRadioButton::toggled, this, &TForm1::applyCustomerFilter);
     cl->addWidget(customerBar);
     cl->addLayout(show);
-    auto* planned = new QLabel(QStringLiteral("The customer list comes with a later version."), customers);
-    planned->setEnabled(false);
-    planned->setAlignment(Qt::AlignCenter);
-    cl->addWidget(planned, 1);
+    m_customerTree = new TCustomerTree(*m_list, customers);
+    setHelpContextOf(m_customerTree, 2500);
+    m_customerTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_customerTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (auto* popup = findChild<QMenu*>(QStringLiteral("CustomerPopupMenu")))
+            popup->popup(m_customerTree->viewport()->mapToGlobal(pos));
+    });
+    const auto command = [this](const char* name) {
+        return [this, name] {
+            QAction* a = action(QString::fromLatin1(name));
+            if (a && a->isEnabled())
+                a->trigger();
+        };
+    };
+    connect(m_customerTree, &TCustomerTree::editRequested, this, command("EditCustomer"));
+    connect(m_customerTree, &TCustomerTree::addRequested, this, command("AddCustomer"));
+    connect(m_customerTree, &TCustomerTree::deleteRequested, this, command("DeleteSelectedCustomers"));
+    cl->addWidget(m_customerTree, 1);
     m_pages->addTab(customers, QStringLiteral("Customer Database"));
 
     m_pages->addTab(emptyPage("MailingListTabSheet", QStringLiteral("E-mail stationeries come with a later version."),
@@ -507,7 +525,13 @@ void TForm1::restoreWindowState()
         m_pages->setCurrentIndex(tab >= 0 && tab < kTabCount ? tab : kCustomersTab);
     }
     const bool onlyCurrent = m_list->Setting(kSetOnlyCurrentApplication) != "0";
-    (onlyCurrent ? m_onlyCurrent : m_allCustomers)->setChecked(true);
+    {
+        // Nothing is loaded yet: the first rebuild applies the filter.
+        const QSignalBlocker block(m_onlyCurrent);
+        (onlyCurrent ? m_onlyCurrent : m_allCustomers)->setChecked(true);
+    }
+    m_customerTree->setLayoutText(m_list->Setting(kSetColumnLayout));
+    m_customerTree->setSortState(settingInt(*m_list, kSetSortColumn, 1), settingInt(*m_list, kSetSortDirection, 1));
 }
 
 void TForm1::writeWindowState()
@@ -521,6 +545,9 @@ void TForm1::writeWindowState()
     l.SetSetting(kSetOnlyCurrentApplication, m_onlyCurrent->isChecked() ? "1" : "0");
     l.SetSetting(kSetWindowTop, std::to_string(g.top()));
     l.SetSetting(kSetWindowLeft, std::to_string(g.left()));
+    l.SetSetting(kSetColumnLayout, m_customerTree->layoutText());
+    l.SetSetting(kSetSortColumn, std::to_string(m_customerTree->sortColumn()));
+    l.SetSetting(kSetSortDirection, std::to_string(m_customerTree->sortDirection()));
 }
 
 bool TForm1::startUp()
@@ -568,6 +595,7 @@ bool TForm1::startUp()
         makeCurrent(m_list->GetApplication(0));
     showCurrent();
     refreshSelectors();
+    RebuildCustomerList();
     if (m_pages->currentIndex() == kApplicationTab)
         m_appTab->prepareShow();
     setEnabled(true);
@@ -685,7 +713,7 @@ void TForm1::showCurrent()
         m_selector->setCurrentIndex(static_cast<int>(index));
     for (const char* n : {"EditAppName", "DeleteApplication", "GenerateRegKey"})
         action(QString::fromLatin1(n))->setEnabled(app != nullptr);
-    updateCounts();
+    applyCustomerFilter();
 }
 
 void TForm1::refreshSelectors()
@@ -719,7 +747,9 @@ void TForm1::updateCounts()
 
 void TForm1::databaseReplaced()
 {
-    // The records were replaced: show them without storing the old edits.
+    // The records were replaced: show them without storing the old edits. The
+    // list's rows point at the old records, so they go first.
+    m_customerTree->clearRows();
     moveSmtpPasswordToKeyring();
     {
         const QSignalBlocker block(m_notes);
@@ -727,6 +757,32 @@ void TForm1::databaseReplaced()
     }
     refreshSelectors();
     showCurrent();
+    if (m_started)
+        RebuildCustomerList();
+}
+
+void TForm1::RebuildCustomerList()
+{
+    m_status->setText(QStringLiteral("Rebuilding customer list..."));
+    m_customerTree->RebuildCustomerList();
+    m_status->setText(QStringLiteral("Idle"));
+    applyCustomerFilter();
+}
+
+void TForm1::applyCustomerFilter()
+{
+    if (m_started) {
+        const bool onlyCurrent = m_onlyCurrent->isChecked();
+        m_customerTree->SetCustomerFilter(onlyCurrent ? m_list->CurrentApplication() : nullptr);
+    }
+    updateCounts();
+}
+
+void TForm1::ChooseCustomerColumnsExecute()
+{
+    TChooseColumnsForm dlg(m_customerTree->columnsVisible(), this);
+    if (dlg.exec() == QDialog::Accepted)
+        m_customerTree->setColumnsVisible(dlg.chosen());
 }
 
 void TForm1::moveSmtpPasswordToKeyring()
@@ -836,6 +892,8 @@ void TForm1::UndoExecute()
     undo->setText(QStringLiteral("&Undo"));
     if (!m_list->HasSnapshot())
         return;
+    // The rows point at records the snapshot replaces; a read may paint.
+    m_customerTree->clearRows();
     m_list->RestoreSnapshot();
     // A failed read leaves whatever it got to; the window needs an application.
     while (m_list->Empty())
@@ -883,6 +941,7 @@ void TForm1::EditAppNameExecute()
         TakeUndoSnapshot("Edit Application Name");
         app->Details().SetName(name);
         showCurrent();
+        RebuildCustomerList();
         break;
     }
     refreshSelectors();
@@ -898,11 +957,13 @@ void TForm1::DeleteApplicationExecute()
                   kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     TakeUndoSnapshot("Delete Application");
+    m_customerTree->clearRows();
     m_list->RemoveApplication(app);
     m_list->SetCurrentApplication(nullptr);
     while (m_list->Empty())
         AddApplicationByDialog();
     SelectApplicationByIndex(0);
+    RebuildCustomerList();
 }
 
 // --- key generator ------------------------------------------------------------------
@@ -980,10 +1041,12 @@ void TForm1::OpenDatabaseCopyExecute()
         m_list->WriteDatabase(out, false);
         out.flush();
     }
+    m_customerTree->clearRows();
     const bool loaded = m_list->LoadFromFile(path) && !m_list->Empty();
     m_status->setText(QStringLiteral("Idle"));
     if (!loaded) {
         restoreFromMemory(before);
+        RebuildCustomerList();
         m_ui->showMessage("Sorry...",
                           "The file " + path.toStdString() +
                               " could not be loaded. The database has been left as it was.",

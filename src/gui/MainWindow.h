@@ -24,6 +24,7 @@ namespace tv::gui {
 
 class IPasswordStore;
 class TApplicationTab;
+class TCustomerTree;
 class TProgressForm;
 
 // The main window: the current application on eight tabs, the application
@@ -91,6 +92,13 @@ public:
     QLabel* statusLabel() const { return m_status; }
     QRadioButton* onlyCurrentSwitch() const { return m_onlyCurrent; }
     QRadioButton* allCustomersSwitch() const { return m_allCustomers; }
+    TCustomerTree* customerTree() const { return m_customerTree; }
+
+    // Builds every row of the customer list anew and applies the filter.
+    void RebuildCustomerList();
+    // The "Show:" switch's choice, applied to the list and the counts label.
+    void applyCustomerFilter();
+    void ChooseCustomerColumnsExecute();
 
     // The topic F1 opens now: the focused control's, else the active tab's.
     int helpContextForF1() const;
@@ -152,6 +160,7 @@ private:
     QPlainTextEdit* m_notes = nullptr;
     QRadioButton* m_onlyCurrent = nullptr;
     QRadioButton* m_allCustomers = nullptr;
+    TCustomerTree* m_customerTree = nullptr;
     QTimer* m_timer1 = nullptr;
     int m_ticks = 0;
     bool m_closed = false;

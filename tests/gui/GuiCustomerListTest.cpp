@@ -6,6 +6,13 @@
 #include "SharewareApp.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
 
 using namespace tv;
 using namespace tv::gui;
@@ -241,6 +248,154 @@ private slots:
         QCOMPARE(firstNames(filter), (QStringList{"Aa", "Bo", "Cy"}));
         filter.setOnlyApplication(nullptr);
         QCOMPARE(firstNames(filter), (QStringList{"Aa", "Ab", "Al", "Bo", "Cy"}));
+    }
+    void windowFilterAndCounts()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TApplicationList& l = w->list();
+        TSharewareApp* alpha = l.CurrentApplication();
+        TSharewareApp* beta = l.AddApplication("Beta");
+        addCustomer(alpha, {"Ann", "010203-1", 1, 1});
+        addCustomer(beta, {"Bob", "010203-2", 1, 1});
+        addCustomer(alpha, {"Cid", "010203-3", 1, 1});
+        w->RebuildCustomerList();
+        TCustomerTree* tree = w->customerTree();
+        auto* label = w->findChild<QLabel*>(QStringLiteral("Label27"));
+        QCOMPARE(label->text(), QStringLiteral("There are 2 customers for Alpha in the database."));
+        QCOMPARE(tree->model()->rowCount(), 2);
+        QCOMPARE(tree->customerModel().rowCount(), 3);
+        tree->selectAll();
+        QCOMPARE(tree->selectedCount(), 2);
+
+        w->allCustomersSwitch()->setChecked(true);
+        QCOMPARE(tree->selectedCount(), 0);
+        QCOMPARE(tree->model()->rowCount(), 3);
+        QCOMPARE(label->text(),
+                 QStringLiteral("  There are 3 customer entries for all applications in the database."));
+
+        w->onlyCurrentSwitch()->setChecked(true);
+        w->makeCurrent(beta);
+        QCOMPARE(tree->model()->rowCount(), 1);
+        QCOMPARE(tree->filterModel().customerAt(0)->FirstName(), std::string("Bob"));
+        QCOMPARE(label->text(), QStringLiteral("There are 1 customers for Beta in the database."));
+
+        // Undo replaces every record: the rows are built again from the new ones.
+        w->TakeUndoSnapshot("Test");
+        addCustomer(beta, {"Dan", "010203-4", 1, 1});
+        w->RebuildCustomerList();
+        QCOMPARE(tree->model()->rowCount(), 2);
+        w->action(QStringLiteral("Undo"))->trigger();
+        QCOMPARE(tree->customerModel().rowCount(), 3);
+        QCOMPARE(tree->model()->rowCount(), 1);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("Enter edits") << int(Qt::Key_Return) << 0 << "edit";
+        QTest::newRow("keypad Enter edits") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit";
+        QTest::newRow("Insert adds") << int(Qt::Key_Insert) << 0 << "add";
+        QTest::newRow("keypad + adds") << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << "add";
+        QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << 0 << "delete";
+        QTest::newRow("keypad - deletes") << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << "delete";
+        QTest::newRow("plain + does nothing") << int(Qt::Key_Plus) << 0 << QString();
+        QTest::newRow("plain - does nothing") << int(Qt::Key_Minus) << 0 << QString();
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, request);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TCustomerTree* tree = w->customerTree();
+        QSignalSpy edit(tree, &TCustomerTree::editRequested);
+        QSignalSpy add(tree, &TCustomerTree::addRequested);
+        QSignalSpy del(tree, &TCustomerTree::deleteRequested);
+        QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit.count(), request == "edit" ? 1 : 0);
+        QCOMPARE(add.count(), request == "add" ? 1 : 0);
+        QCOMPARE(del.count(), request == "delete" ? 1 : 0);
+    }
+
+    void headerClickSortsAndTheLayoutSurvivesARestart()
+    {
+        TGuiFixture f;
+        const std::string defaults = TSettings::ApplicationDefaults()[kSetColumnLayout];
+        std::string written;
+        {
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            TCustomerTree* tree = w->customerTree();
+            QCOMPARE(QString::fromStdString(tree->layoutText()),
+                     QString::fromStdString(defaults + "i23:w120:vt,"));
+            QCOMPARE(tree->sortColumn(), int(kColFirstName));
+            TSharewareApp* alpha = w->list().CurrentApplication();
+            addCustomer(alpha, {"Ann", "010203-1", 10, 1});
+            TKunde* bob = addCustomer(alpha, {"Bob", "010203-2", 9, 1});
+            addCustomer(alpha, {"Cid", "010203-3", 100, 1});
+            w->RebuildCustomerList();
+
+            // The chooser: 23 lines in index order; show "Nr of Licenses", hide "First Name".
+            bool seen = false;
+            QTimer::singleShot(0, w.get(), [&] {
+                auto* dlg = qobject_cast<TChooseColumnsForm*>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                seen = true;
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("Choose Visible Colums..."));
+                QListWidget* lines = dlg->checkList();
+                QCOMPARE(lines->count(), 23);
+                QCOMPARE(lines->item(kColLicenses - 1)->text(), QStringLiteral("Nr of Licenses"));
+                lines->item(kColLicenses - 1)->setCheckState(Qt::Checked);
+                lines->item(kColFirstName - 1)->setCheckState(Qt::Unchecked);
+                dlg->accept();
+            });
+            w->action(QStringLiteral("ChooseCustomerColumns"))->trigger();
+            QVERIFY(seen);
+            QHeaderView* header = tree->header();
+            QVERIFY(!header->isSectionHidden(kColLicenses));
+            QVERIFY(header->isSectionHidden(kColFirstName));
+            header->moveSection(header->visualIndex(kColLicenses), 0);
+            header->resizeSection(kColLicenses, 77);
+
+            tree->selectAll();
+            tree->SelectCustomer(bob);
+            tree->selectionModel()->select(tree->model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QCOMPARE(tree->selectedCount(), 2);
+            const QPoint middle(header->sectionViewportPosition(kColLicenses) + 10, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            QCOMPARE(tree->sortColumn(), int(kColLicenses));
+            QCOMPARE(tree->sortDirection(), 1);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            QCOMPARE(tree->sortDirection(), 2);
+            QStringList names;
+            for (int r = 0; r < 3; ++r)
+                names << tree->model()->index(r, kColFirstName).data().toString();
+            QCOMPARE(names, (QStringList{"Cid", "Ann", "Bob"}));
+            // The focused customer alone stays selected after a sort.
+            QCOMPARE(tree->selectedCount(), 1);
+            QCOMPARE(tree->selectedCustomer(), bob);
+
+            written = tree->layoutText();
+            QVERIFY(written.starts_with("i10:w77:vt,i0:w120:vf,i1:w57:vf,i2:w59:vt,"));
+            QVERIFY(w->close());
+            QCOMPARE(w->list().Setting(kSetColumnLayout), written);
+            QCOMPARE(w->list().Setting(kSetSortColumn), std::string("10"));
+            QCOMPARE(w->list().Setting(kSetSortDirection), std::string("2"));
+        }
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());
+        TCustomerTree* tree = w->customerTree();
+        QCOMPARE(tree->layoutText(), written);
+        QCOMPARE(tree->header()->visualIndex(kColLicenses), 0);
+        QVERIFY(tree->header()->isSectionHidden(kColFirstName));
+        QCOMPARE(tree->sortColumn(), int(kColLicenses));
+        QCOMPARE(tree->sortDirection(), 2);
+        QCOMPARE(tree->model()->rowCount(), 3);
+        QCOMPARE(tree->model()->index(0, kColFirstName).data().toString(), QStringLiteral("Cid"));
     }
 };
 
