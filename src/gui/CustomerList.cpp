@@ -96,6 +96,15 @@ std::optional<IdParts> readCustomerId(std::string_view id)
     return IdParts{*yy + (*yy >= 70 ? 1900 : 2000), *month, *day, *number};
 }
 
+int compareIdParts(const IdParts& a, const IdParts& b)
+{
+    for (const auto& [x, y] : {std::pair{a.year, b.year}, std::pair{a.month, b.month},
+                               std::pair{a.day, b.day}, std::pair{a.number, b.number}})
+        if (x != y)
+            return x < y ? -1 : 1;
+    return 0;
+}
+
 QString dateText(TDay day)
 {
     // Days carry no time of day, so the short date alone is the whole text.
@@ -121,13 +130,8 @@ int compareCustomerIds(std::string_view a, std::string_view b)
 {
     const auto pa = readCustomerId(a);
     const auto pb = readCustomerId(b);
-    if (pa && pb) {
-        for (const auto& [x, y] : {std::pair{pa->year, pb->year}, std::pair{pa->month, pb->month},
-                                   std::pair{pa->day, pb->day}, std::pair{pa->number, pb->number}})
-            if (x != y)
-                return x < y ? -1 : 1;
-        return 0;
-    }
+    if (pa && pb)
+        return compareIdParts(*pa, *pb);
     if (pa.has_value() != pb.has_value())
         return pa ? -1 : 1;
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
@@ -163,9 +167,13 @@ std::vector<TColumnLayoutEntry> parseColumnLayout(std::string_view text)
 std::string formatColumnLayout(const std::vector<TColumnLayoutEntry>& layout)
 {
     std::string text;
-    for (const auto& e : layout)
-        text += "i" + std::to_string(e.index) + ":w" + std::to_string(e.width) + ":v" +
-                (e.visible ? "t" : "f") + ",";
+    for (const auto& e : layout) {
+        text += 'i';
+        text += std::to_string(e.index);
+        text += ":w";
+        text += std::to_string(e.width);
+        text += e.visible ? ":vt," : ":vf,";
+    }
     return text;
 }
 
@@ -312,6 +320,7 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
     // comparison the proxy makes to two integers.
     std::function<int(int, int)> cmp;
     std::vector<QString> texts;
+    std::vector<std::optional<IdParts>> ids;
     switch (sortKind(column)) {
     case SortKind::Number:
         cmp = [this](int a, int b) {
@@ -329,7 +338,16 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
         };
         break;
     case SortKind::CustomerId:
-        cmp = [this](int a, int b) {
+        // Read every ID once: parsing inside the comparison costs twice the
+        // whole sort.
+        ids.reserve(n);
+        for (const TKunde* c : m_rows)
+            ids.push_back(readCustomerId(c->text(TKunde::kCustomerNumber)));
+        cmp = [this, &ids](int a, int b) {
+            const auto& x = ids[static_cast<std::size_t>(a)];
+            const auto& y = ids[static_cast<std::size_t>(b)];
+            if (x && y)
+                return compareIdParts(*x, *y);
             return compareCustomerIds(m_rows[a]->text(TKunde::kCustomerNumber),
                                       m_rows[b]->text(TKunde::kCustomerNumber));
         };
