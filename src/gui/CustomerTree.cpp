@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,6 +52,23 @@ TCustomerTree::TCustomerTree(TApplicationList& list, QWidget* parent)
         SelectCustomer(selected);
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit editRequested(); });
+    // The header's own menu shows and hides single columns; column 0 is the
+    // empty main column, which the chooser does not offer either.
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(h, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        for (int i = 1; i < kCustomerColumnCount; ++i) {
+            QAction* a = menu.addAction(customerColumnCaption(i));
+            a->setCheckable(true);
+            a->setChecked(!header()->isSectionHidden(i));
+            connect(a, &QAction::toggled, this, [this, i](bool on) {
+                auto visible = columnsVisible();
+                visible[static_cast<std::size_t>(i)] = on;
+                setColumnsVisible(visible);
+            });
+        }
+        menu.exec(header()->viewport()->mapToGlobal(pos));
+    });
     setLayoutText(std::string());
 }
 
