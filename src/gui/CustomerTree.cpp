@@ -111,12 +111,25 @@ void TCustomerTree::SelectCustomer(const TKunde* customer)
     const int sourceRow = m_model.rowOf(customer);
     if (sourceRow < 0)
         return;
-    const QModelIndex index = m_filter.mapFromSource(m_model.index(sourceRow, 0));
+    // The leftmost shown column: a hidden one has no place on screen to
+    // scroll to.
+    int column = 0;
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        if (!header()->isSectionHidden(header()->logicalIndex(visual))) {
+            column = header()->logicalIndex(visual);
+            break;
+        }
+    }
+    const QModelIndex index = m_filter.mapFromSource(m_model.index(sourceRow, column));
     if (!index.isValid())
         return;
+    // A row out of sight becomes the top row, not the bottom one; asked
+    // before making it current, which would scroll it to the nearest edge.
+    const bool inSight = viewport()->rect().contains(visualRect(index));
     setCurrentIndex(index);
     selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
+    if (!inSight)
+        scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 TKunde* TCustomerTree::selectedCustomer() const

@@ -764,6 +764,8 @@ void TForm1::databaseReplaced()
 void TForm1::RebuildCustomerList()
 {
     m_status->setText(QStringLiteral("Rebuilding customer list..."));
+    // Shown before the work, without running other events in the middle of it.
+    m_status->repaint();
     m_customerTree->RebuildCustomerList();
     m_status->setText(QStringLiteral("Idle"));
     applyCustomerFilter();

@@ -290,6 +290,30 @@ private slots:
         QCOMPARE(tree->model()->rowCount(), 1);
     }
 
+    void selectingACustomerOutOfSightMakesItTheTopRow()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TSharewareApp* alpha = w->list().CurrentApplication();
+        std::vector<TKunde*> customers;
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = "N" + std::to_string(1000 + i);
+            customers.push_back(addCustomer(alpha, {name.c_str(), "010203-1", 1, 1}));
+        }
+        w->RebuildCustomerList();
+        TCustomerTree* tree = w->customerTree();
+        QVERIFY(tree->isVisible());
+        tree->selectAll();
+        tree->SelectCustomer(customers[250]);
+        QCOMPARE(tree->selectedCount(), 1);
+        QCOMPARE(tree->selectedCustomer(), customers[250]);
+        QCOMPARE(tree->indexAt(QPoint(5, 1)).row(), 250);
+        // One already in sight stays where it is.
+        tree->SelectCustomer(customers[252]);
+        QCOMPARE(tree->indexAt(QPoint(5, 1)).row(), 250);
+        QCOMPARE(tree->selectedCustomers(), std::vector<TKunde*>{customers[252]});
+    }
+
     void keys_data()
     {
         QTest::addColumn<int>("key");
