@@ -2,7 +2,9 @@
 
 // Timing and memory readings shared by the benchmark programs.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,5 +30,32 @@ inline long statusKb(const char* key)
             return std::strtol(line.c_str() + n + 1, nullptr, 10);
     return 0;
 }
+
+// Pseudo-random numbers from a fixed seed, so every run builds the same data.
+class Rng
+{
+public:
+    explicit Rng(std::uint64_t seed) : m_state(seed) {}
+
+    std::uint64_t next()
+    {
+        // splitmix64: fast, and the same on every platform
+        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <std::size_t N>
+    const char* pick(const std::array<const char*, N>& a)
+    {
+        return a[static_cast<std::size_t>(below(static_cast<int>(N)))];
+    }
+
+private:
+    std::uint64_t m_state;
+};
 
 }  // namespace bench

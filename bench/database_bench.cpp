@@ -102,31 +102,7 @@ void reportMemory(const char* what, double bytes, double fileBytes)
 // ---------------------------------------------------------------------------
 // Realistic texts, from a fixed seed so that every run writes the same file
 
-class Rng
-{
-public:
-    explicit Rng(std::uint64_t seed) : m_state(seed) {}
-
-    std::uint64_t next()
-    {
-        // splitmix64: fast, and the same on every platform
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <std::size_t N>
-    const char* pick(const std::array<const char*, N>& a)
-    {
-        return a[static_cast<std::size_t>(below(static_cast<int>(N)))];
-    }
-
-private:
-    std::uint64_t m_state;
-};
+using bench::Rng;
 
 // Texts are stored in Windows-1252; a few names use its accented letters.
 constexpr std::array<const char*, 40> kFirstNames = {

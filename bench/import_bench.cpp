@@ -63,23 +63,7 @@ bool resetPeak()
     std::exit(2);
 }
 
-class Rng
-{
-public:
-    explicit Rng(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    bool chance(int percent) { return below(100) < percent; }
-
-private:
-    std::uint64_t m_state;
-};
+using bench::Rng;
 
 constexpr std::array<const char*, 24> kFirstNames = {
     "James",   "Mary",      "John",    "Patricia", "Robert", "Jennifer", "Michael", "Linda",

@@ -89,4 +89,24 @@ int runGuarded(const TCliContext& ctx, const std::function<int()>& body)
     return 1;
 }
 
+std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
+                                               IUserInterface& ui)
+{
+    const QString path = filePath(dbPath);
+    if (!QFileInfo::exists(path))
+        throw TCliError(dbPath + ": no such file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TCliError(dbPath + ": " + file.errorString().toStdString());
+    auto list = makeList(ctx, dbPath, ui);
+    try {
+        TStreamReader in(file);
+        if (!list->ReadDatabase(in, true, false))
+            throw TCliError(dbPath + ": not a database file, or one written by a newer version");
+    } catch (const TFileFormatError& e) {
+        throw TCliError(dbPath + ": " + e.describe());
+    }
+    return list;
+}
+
 } // namespace tv::cli

@@ -50,6 +50,11 @@ std::string quotedText(std::string_view utf8);
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
                                            IUserInterface& ui);
 
+// Reads the database at `dbPath` as it is (no backup fall-back, no numbering);
+// a missing, unreadable or damaged file is a TCliError naming the reason.
+std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
+                                               IUserInterface& ui);
+
 // Writes `list` to `dbPath` through SaveToFile. The data first passes through
 // the file format's own reader, so the file holds exactly what any later read
 // gives back (and dumping and restoring it reproduces its bytes).

@@ -19,26 +19,6 @@ namespace tv::cli {
 
 namespace {
 
-std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
-                                               IUserInterface& ui)
-{
-    const QString path = filePath(dbPath);
-    if (!QFileInfo::exists(path))
-        throw TCliError(dbPath + ": no such file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TCliError(dbPath + ": " + file.errorString().toStdString());
-    auto list = makeList(ctx, dbPath, ui);
-    try {
-        TStreamReader in(file);
-        if (!list->ReadDatabase(in, true, false))
-            throw TCliError(dbPath + ": not a database file, or one written by a newer version");
-    } catch (const TFileFormatError& e) {
-        throw TCliError(dbPath + ": " + e.describe());
-    }
-    return list;
-}
-
 TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
 {
     bool ok = true;

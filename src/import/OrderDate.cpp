@@ -14,7 +14,7 @@ namespace tv {
 
 using namespace importtext;
 using importrules::TDateReaderKind;
-using importrules::TDateReaderSpec;
+using importrules::TDateReaderRule;
 using importrules::TSlashYear;
 
 namespace {
@@ -76,9 +76,9 @@ std::optional<std::string> textAfterLabel(const TNotification& n, const std::str
 
 // "Date:" lines in five layouts. The shortened line is stored back, so the
 // import logs show the date as it was read.
-TOptDate readTextDate(TNotification& n, const TDateReaderSpec& spec)
+TOptDate readTextDate(TNotification& n, const TDateReaderRule& rule)
 {
-    const auto i = lineWith(n, spec.label);
+    const auto i = lineWith(n, rule.label);
     if (!i)
         return std::nullopt;
     std::string& line = n.lines[*i];
@@ -86,7 +86,7 @@ TOptDate readTextDate(TNotification& n, const TDateReaderSpec& spec)
     // longer label ("Trans Date:"), so layout E skips "Date:" and five more.
     line.erase(0, line.find(kDateLabel));
     std::string day, month, year;
-    switch (spec.layout) {
+    switch (rule.layout) {
     case 'A':
         line = Trim(Copy(line, 6, static_cast<long long>(line.size()) - 6));
         day = Copy(line, 9, 3);
@@ -127,13 +127,13 @@ TOptDate readTextDate(TNotification& n, const TDateReaderSpec& spec)
     return formDate(readInt(year), m ? std::optional<long long>(*m) : std::nullopt, readInt(day), true);
 }
 
-TOptDate readFreeMonth(const TNotification& n, const TDateReaderSpec& spec)
+TOptDate readFreeMonth(const TNotification& n, const TDateReaderRule& rule)
 {
-    const auto i = lineWith(n, spec.label);
+    const auto i = lineWith(n, rule.label);
     if (!i)
         return std::nullopt;
     const std::string& line = n.lines[*i];
-    const std::string t = Trim(line.substr(line.find(spec.label) + spec.label.size()));
+    const std::string t = Trim(line.substr(line.find(rule.label) + rule.label.size()));
     static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::optional<long long> month;
@@ -143,15 +143,15 @@ TOptDate readFreeMonth(const TNotification& n, const TDateReaderSpec& spec)
     return formDate(readInt(Copy(t, 21, 4)), month, readInt(Copy(t, 9, 2)), false);
 }
 
-TOptDate readFixedPosition(const TNotification& n, const TDateReaderSpec& spec)
+TOptDate readFixedPosition(const TNotification& n, const TDateReaderRule& rule)
 {
-    const auto t = textAfterLabel(n, spec.label);
+    const auto t = textAfterLabel(n, rule.label);
     if (!t)
         return std::nullopt;
     const auto first = readInt(Copy(*t, 1, 2));
     const auto second = readInt(Copy(*t, 4, 2));
     const auto year = readInt(Copy(*t, 7, 4));
-    return spec.dayFirst ? formDate(year, second, first, false) : formDate(year, first, second, false);
+    return rule.dayFirst ? formDate(year, second, first, false) : formDate(year, first, second, false);
 }
 
 // "m/d/y": month and day end at a slash, the year is what remains.
@@ -179,17 +179,17 @@ TOptDate readSlashed(std::string t, TSlashYear yearForm)
     return formDate(readInt(year), month, day, true);
 }
 
-TOptDate readSlash(const TNotification& n, const TDateReaderSpec& spec)
+TOptDate readSlash(const TNotification& n, const TDateReaderRule& rule)
 {
-    const auto t = textAfterLabel(n, spec.label);
+    const auto t = textAfterLabel(n, rule.label);
     if (!t)
         return std::nullopt;
-    return readSlashed(*t, spec.slashYear);
+    return readSlashed(*t, rule.slashYear);
 }
 
-TOptDate readDotted(const TNotification& n, const TDateReaderSpec& spec)
+TOptDate readDotted(const TNotification& n, const TDateReaderRule& rule)
 {
-    const auto after = textAfterLabel(n, spec.label);
+    const auto after = textAfterLabel(n, rule.label);
     if (!after)
         return std::nullopt;
     const std::size_t at = after->find("at");
@@ -209,9 +209,9 @@ TOptDate readDotted(const TNotification& n, const TDateReaderSpec& spec)
     return formDate(readInt(t), month, day, true);
 }
 
-TOptDate readDash(const TNotification& n, const TDateReaderSpec& spec)
+TOptDate readDash(const TNotification& n, const TDateReaderRule& rule)
 {
-    auto t = textAfterLabel(n, spec.label);
+    auto t = textAfterLabel(n, rule.label);
     if (!t)
         return std::nullopt;
     const std::size_t d1 = t->find('-');
@@ -228,9 +228,9 @@ TOptDate readDash(const TNotification& n, const TDateReaderSpec& spec)
     return formDate(year, month, readInt(*t), true);
 }
 
-TOptDate readTimeStamp(const TNotification& n, const TDateReaderSpec& spec)
+TOptDate readTimeStamp(const TNotification& n, const TDateReaderRule& rule)
 {
-    const auto i = lineWith(n, spec.label);
+    const auto i = lineWith(n, rule.label);
     if (!i)
         return std::nullopt;
     const std::string t = Copy(Trim(CopyFrom(Trim(n.lines[*i]), 24)), 1, 10);
@@ -256,25 +256,25 @@ TOptDate readColumn(const TNotification& n, char separator)
     return formDate(readInt(Copy(t, 5, 4)), readInt(Copy(t, 1, 2)), readInt(Copy(t, 3, 2)), false);
 }
 
-TOptDate runReader(TNotification& n, const TDateReaderSpec& spec, char separator)
+TOptDate runReader(TNotification& n, const TDateReaderRule& rule, char separator)
 {
-    switch (spec.kind) {
+    switch (rule.kind) {
     case TDateReaderKind::None:
         return std::nullopt;
     case TDateReaderKind::TextDate:
-        return readTextDate(n, spec);
+        return readTextDate(n, rule);
     case TDateReaderKind::FreeMonth:
-        return readFreeMonth(n, spec);
+        return readFreeMonth(n, rule);
     case TDateReaderKind::FixedPosition:
-        return readFixedPosition(n, spec);
+        return readFixedPosition(n, rule);
     case TDateReaderKind::Slash:
-        return readSlash(n, spec);
+        return readSlash(n, rule);
     case TDateReaderKind::Dotted:
-        return readDotted(n, spec);
+        return readDotted(n, rule);
     case TDateReaderKind::Dash:
-        return readDash(n, spec);
+        return readDash(n, rule);
     case TDateReaderKind::TimeStamp:
-        return readTimeStamp(n, spec);
+        return readTimeStamp(n, rule);
     case TDateReaderKind::PurchaseLine:
         return readPurchaseLine(n);
     case TDateReaderKind::Column:
@@ -297,13 +297,13 @@ long long CorrectTwoDigitYear(long long year)
 QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback,
                         char separator)
 {
-    const TDateReaderSpec& spec = importrules::ServiceDefinition(service).dateReader;
-    if (spec.kind == TDateReaderKind::None)
+    const TDateReaderRule& rule = importrules::ServiceDefinition(service).dateReader;
+    if (rule.kind == TDateReaderKind::None)
         return fallback;
-    if (const TOptDate date = runReader(notification, spec, separator))
+    if (const TOptDate date = runReader(notification, rule, separator))
         return QDateTime(*date, QTime(0, 0));
     const QDateTime now = TClock::now();
-    return spec.failsToToday ? QDateTime(now.date(), QTime(0, 0)) : now;
+    return rule.failsToToday ? QDateTime(now.date(), QTime(0, 0)) : now;
 }
 
 } // namespace tv

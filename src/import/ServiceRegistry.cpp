@@ -151,31 +151,31 @@ std::string customSystemPrice(const TNotification&, const std::string& text)
     return Between(text, "$", "(US)");
 }
 
-TDateReaderSpec textDate(char layout)
+TDateReaderRule textDate(char layout)
 {
-    TDateReaderSpec r;
+    TDateReaderRule r;
     r.kind = TDateReaderKind::TextDate;
     r.label = layout == 'E' ? "Trans Date:" : "Date:";
     r.layout = layout;
     r.failsToToday = true;
     return r;
 }
-TDateReaderSpec reader(TDateReaderKind kind, std::string label = {})
+TDateReaderRule reader(TDateReaderKind kind, std::string label = {})
 {
-    TDateReaderSpec r;
+    TDateReaderRule r;
     r.kind = kind;
     r.label = std::move(label);
     return r;
 }
-TDateReaderSpec fixedPosition(std::string label, bool dayFirst)
+TDateReaderRule fixedPosition(std::string label, bool dayFirst)
 {
-    TDateReaderSpec r = reader(TDateReaderKind::FixedPosition, std::move(label));
+    TDateReaderRule r = reader(TDateReaderKind::FixedPosition, std::move(label));
     r.dayFirst = dayFirst;
     return r;
 }
-TDateReaderSpec slash(std::string label, TSlashYear year = TSlashYear::Whole)
+TDateReaderRule slash(std::string label, TSlashYear year = TSlashYear::Whole)
 {
-    TDateReaderSpec r = reader(TDateReaderKind::Slash, std::move(label));
+    TDateReaderRule r = reader(TDateReaderKind::Slash, std::move(label));
     r.slashYear = year;
     return r;
 }

@@ -149,7 +149,7 @@ enum class TSlashYear
     UpToSpace, // a time follows after a space
 };
 
-struct TDateReaderSpec
+struct TDateReaderRule
 {
     TDateReaderKind kind = TDateReaderKind::None;
     std::string label;
@@ -170,7 +170,7 @@ struct TServiceDefinition
     void (*prepare)(TNotification&) = nullptr;
     std::vector<std::pair<TFieldKind, TFieldRule>> rules{};
     std::set<TStep> steps{};
-    TDateReaderSpec dateReader{};
+    TDateReaderRule dateReader{};
 
     const TFieldRule* RuleFor(TFieldKind kind) const;
     bool Uses(TStep step) const { return steps.count(step) != 0; }
