@@ -19,4 +19,10 @@ QString cp1252ToQString(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8, bool* ok = nullptr);
 std::string qStringToCp1252(const QString& text, bool* ok = nullptr);
 
+// Windows-1252 aware case mapping (ASCII plus the accented letters of the code page).
+char UpperChar(char c);
+char LowerChar(char c);
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+
 }  // namespace tv

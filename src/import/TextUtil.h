@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Cp1252.h"  // the case mapping
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,14 +11,14 @@
 // notification layouts they describe.
 namespace tv::importtext {
 
+using tv::LowerCase;
+using tv::LowerChar;
+using tv::UpperCase;
+using tv::UpperChar;
+
 // Removes bytes up to and including the space (spaces and control characters) at both ends.
 std::string Trim(std::string_view text);
 
-// Windows-1252 aware case mapping (ASCII plus the accented letters of the code page).
-char UpperChar(char c);
-char LowerChar(char c);
-std::string UpperCase(std::string_view text);
-std::string LowerCase(std::string_view text);
 
 // Byte offset of `needle` in `text` ignoring letter case, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
