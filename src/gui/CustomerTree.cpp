@@ -1,6 +1,9 @@
 #include "CustomerTree.h"
 
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -26,6 +29,9 @@ TCustomerTree::TCustomerTree(TApplicationList& list, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Order notifications can be dragged here from a mail program.
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
     QHeaderView* h = header();
     h->setSectionsMovable(true);
     h->setSectionsClickable(true);
@@ -70,6 +76,35 @@ TCustomerTree::TCustomerTree(TApplicationList& list, QWidget* parent)
         menu.exec(header()->viewport()->mapToGlobal(pos));
     });
     setLayoutText(std::string());
+}
+
+void TCustomerTree::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCustomerTree::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The rows are no drop targets of their own: the text goes to the list.
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCustomerTree::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QString text = event->mimeData()->text();
+    // After the drag has finished: the import may show dialogs.
+    QMetaObject::invokeMethod(this, [this, text] { emit textDropped(text); }, Qt::QueuedConnection);
 }
 
 void TCustomerTree::resort()

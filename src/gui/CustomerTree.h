@@ -53,9 +53,14 @@ signals:
     void addRequested();
     void deleteRequested();
     void selectionChangedByUser();
+    // Text was dropped on the list (an order notification, perhaps).
+    void textDropped(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void headerClicked();

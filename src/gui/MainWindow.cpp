@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ApplicationTab.h"
+#include "CustomerFindForm.h"
 #include "CustomerTree.h"
 #include "DownloadTimeForm.h"
 #include "FileDialogs.h"
@@ -15,6 +16,7 @@
 #include "ProgressForm.h"
 #include "Settings.h"
 #include "Stream.h"
+#include "UnpaidOrders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +118,10 @@ TForm1::TForm1(Options options)
 
 TForm1::~TForm1()
 {
-    // The list's rows point into the records, which go before the widgets.
+    // The list's rows point into the records, which go before the widgets;
+    // the dialogs hold the list and the records too.
+    delete m_findForm;
+    delete m_customerForm;
     delete m_customerTree;
     m_keyGenerators.reset();
     m_list->BeforeSave = nullptr;
@@ -252,6 +257,15 @@ void TForm1::createActions()
         {"CalculateDownloadTime", &TForm1::CalculateDownloadTimeExecute},
         {"Settings", &TForm1::SettingsExecute},
         {"ChooseCustomerColumns", &TForm1::ChooseCustomerColumnsExecute},
+        {"AddCustomer", &TForm1::AddCustomerExecute},
+        {"EditCustomer", &TForm1::EditCustomerExecute},
+        {"DeleteSelectedCustomers", &TForm1::DeleteSelectedCustomersExecute},
+        {"CopyCustomer", &TForm1::CopyCustomerExecute},
+        {"SetToRegistered", &TForm1::SetToRegisteredExecute},
+        {"FindCustomer", &TForm1::FindCustomerExecute},
+        {"ImportFromFile", &TForm1::ImportFromFileExecute},
+        {"ImportFromClipBoard", &TForm1::ImportFromClipBoardExecute},
+        {"UnpaidLicenses", &TForm1::UnpaidLicensesExecute},
     };
     for (const auto& [name, slot] : commands) {
         QAction* a = action(QString::fromLatin1(name));
@@ -465,6 +479,12 @@ void TForm1::createPages()
     connect(m_customerTree, &TCustomerTree::editRequested, this, command("EditCustomer"));
     connect(m_customerTree, &TCustomerTree::addRequested, this, command("AddCustomer"));
     connect(m_customerTree, &TCustomerTree::deleteRequested, this, command("DeleteSelectedCustomers"));
+    connect(m_customerTree, &TCustomerTree::textDropped, this,
+            [this](const QString& text) { ImportSingleNotification(text, false); });
+    connect(m_customerTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TForm1::refreshCustomerCommands);
+    connect(m_customerTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TForm1::refreshCustomerCommands);
     cl->addWidget(m_customerTree, 1);
     m_pages->addTab(customers, QStringLiteral("Customer Database"));
 
@@ -599,6 +619,10 @@ bool TForm1::startUp()
     if (m_pages->currentIndex() == kApplicationTab)
         m_appTab->prepareShow();
     setEnabled(true);
+    // After start-up has returned, so that the window is up behind it; decided
+    // now, on the database as loaded.
+    if (ShowUnpaidAtStartup(*m_list) && !UnpaidCustomers(*m_list, TClock::today()).empty())
+        QTimer::singleShot(0, this, &TForm1::showUnpaidAtStartup);
     return true;
 }
 
@@ -708,6 +732,8 @@ void TForm1::showCurrent()
     m_appTab->fill(app);
     m_onlyCurrent->setText(app ? QStringLiteral("Only customers for ") + fromRecord(app->Name())
                                : QStringLiteral("Only Customers For This Application"));
+    if (m_findForm)
+        m_findForm->setApplicationName(app ? fromRecord(app->Name()) : QString());
     const long index = app ? m_list->IndexOf(app) : -1;
     if (m_selector->currentIndex() != index)
         m_selector->setCurrentIndex(static_cast<int>(index));
@@ -727,6 +753,7 @@ void TForm1::refreshSelectors()
     }
     m_allCustomers->setEnabled(m_list->Count() > 1);
     updateCounts();
+    refreshCustomerCommands();
 }
 
 void TForm1::updateCounts()
@@ -776,8 +803,11 @@ void TForm1::applyCustomerFilter()
     if (m_started) {
         const bool onlyCurrent = m_onlyCurrent->isChecked();
         m_customerTree->SetCustomerFilter(onlyCurrent ? m_list->CurrentApplication() : nullptr);
+        if (m_findForm)
+            m_findForm->setOnlyCurrent(onlyCurrent);
     }
     updateCounts();
+    refreshCustomerCommands();
 }
 
 void TForm1::ChooseCustomerColumnsExecute()

@@ -23,7 +23,9 @@ class TKeyGenerators;
 namespace tv::gui {
 
 class IPasswordStore;
+class TAddCustomerForm;
 class TApplicationTab;
+class TCustomerFindForm;
 class TCustomerTree;
 class TProgressForm;
 
@@ -100,6 +102,26 @@ public:
     void applyCustomerFilter();
     void ChooseCustomerColumnsExecute();
 
+    // The customer commands.
+    void AddCustomerExecute();
+    void EditCustomerExecute();
+    void DeleteSelectedCustomersExecute();
+    void CopyCustomerExecute();
+    void SetToRegisteredExecute();
+    void FindCustomerExecute();
+    void ImportFromFileExecute();
+    void ImportFromClipBoardExecute();
+    // A notification from the clipboard or dropped on the customer list.
+    void ImportSingleNotification(const QString& text, bool fromClipboard);
+    void UnpaidLicensesExecute();
+    // The unpaid orders review at start-up, when wished and not empty.
+    void showUnpaidAtStartup();
+    // The commands that follow the customer selection.
+    void refreshCustomerCommands();
+    // The customer dialog, created once (tests drive it).
+    TAddCustomerForm& customerForm();
+    TCustomerFindForm* findForm() const { return m_findForm; }
+
     // The topic F1 opens now: the focused control's, else the active tab's.
     int helpContextForF1() const;
 
@@ -144,6 +166,8 @@ private:
     void CalculateDownloadTimeExecute();
     void ShowHelpExecute();
     void helpRequested();
+    void editFromReview(TKunde* customer);
+    void customerAdded(TKunde* customer);
 
     IUserInterface* m_ui;
     IPasswordStore* m_passwords;
@@ -161,6 +185,8 @@ private:
     QRadioButton* m_onlyCurrent = nullptr;
     QRadioButton* m_allCustomers = nullptr;
     TCustomerTree* m_customerTree = nullptr;
+    TAddCustomerForm* m_customerForm = nullptr;
+    TCustomerFindForm* m_findForm = nullptr;
     QTimer* m_timer1 = nullptr;
     int m_ticks = 0;
     bool m_closed = false;

@@ -1,0 +1,362 @@
+// The customer commands of the main window: the dialogs collect, the
+// libraries change the records, and the list shows the result.
+
+#include "MainWindow.h"
+
+#include "AddCustomerForm.h"
+#include "Clock.h"
+#include "CopyCustomerForm.h"
+#include "CustomerEditing.h"
+#include "CustomerFindForm.h"
+#include "CustomerTree.h"
+#include "GuiText.h"
+#include "ImportDriver.h"
+#include "KeyGenerators.h"
+#include "ReferenceLists.h"
+#include "SingleImport.h"
+#include "UnpaidOrders.h"
+#include "import/CustomerImportForm.h"
+#include "import/ImportCustomerForm.h"
+#include "import/ParsingResults.h"
+#include "tools/PromisedToPayForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QLabel>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace tv::gui {
+
+namespace {
+
+// The window's single-import dialogs; the list lets go of its rows before the
+// import removes a replaced entry.
+class TWindowSingleImport : public TSingleImportDialogs
+{
+public:
+    TWindowSingleImport(TApplicationList& list, QWidget* parent, bool fromClipboard, TCustomerTree& tree)
+        : TSingleImportDialogs(list, parent, fromClipboard), m_tree(tree)
+    {
+    }
+    void removingCustomer(const TKunde&) override
+    {
+        m_tree.clearRows();
+        cleared = true;
+    }
+    bool cleared = false;
+
+private:
+    TCustomerTree& m_tree;
+};
+
+}  // namespace
+
+TAddCustomerForm& TForm1::customerForm()
+{
+    if (!m_customerForm) {
+        m_customerForm = new TAddCustomerForm(*m_list, this);
+        m_customerForm->setObjectName(QStringLiteral("AddCustomerForm"));
+        m_customerForm->keyGenerator = [this](const std::string& application,
+                                              const TCustomerFormData& form) -> std::optional<std::string> {
+            TSharewareApp* app = m_list->FindByName(application);
+            if (!app || app->Details().KeyGeneratorLibrary().empty())
+                return std::nullopt;
+            const TKeyGenResult r = m_keyGenerators->CallKeyGenerator(
+                *app, form.firstName, form.lastName, form.company, SystemTimeFromDay(form.purchaseDate),
+                form.licenses, nullptr, true, form.customData);
+            if (!r.ok)
+                return std::nullopt;
+            return r.code;
+        };
+    }
+    QAction* letter = action(QStringLiteral("LetterSend"));
+    m_customerForm->setLetterSendEnabled(letter && letter->isEnabled());
+    return *m_customerForm;
+}
+
+void TForm1::refreshCustomerCommands()
+{
+    const TKunde* selected = m_customerTree ? m_customerTree->selectedCustomer() : nullptr;
+    const bool any = selected != nullptr;
+    action(QStringLiteral("EditCustomer"))->setEnabled(any);
+    action(QStringLiteral("DeleteSelectedCustomers"))->setEnabled(any);
+    action(QStringLiteral("CopyCustomer"))->setEnabled(any && m_list->Count() > 1);
+    // Mail and letters come with their own commands; until then they stay off.
+}
+
+void TForm1::customerAdded(TKunde* customer)
+{
+    m_customerTree->RefreshCustomerRow(customer);
+    updateCounts();
+    m_customerTree->SelectCustomer(customer);
+    refreshCustomerCommands();
+}
+
+void TForm1::AddCustomerExecute()
+{
+    TSharewareApp* current = m_list->CurrentApplication();
+    if (!current)
+        return;
+    m_pages->setCurrentIndex(kCustomersTab);
+    TAddCustomerForm& form = customerForm();
+    form.clearForAdd();
+    for (;;) {
+        current = m_list->CurrentApplication();
+        form.prepareAdd(current->Name(), m_list->NewCustomerNumber(0));
+        const TAddCustomerForm::Result result = form.run();
+        if (result == TAddCustomerForm::Cancelled)
+            return;
+        const TCustomerFormData data = form.formData();
+        TakeUndoSnapshot("Add New Customer");
+        TSharewareApp* app = m_list->FindByName(data.application);
+        if (!app)
+            app = current;
+        TKunde* added = app->AddCustomer(CreateCustomerFromForm(*app, data));
+        if (app != current) {
+            makeCurrent(app);
+            refreshSelectors();
+        }
+        customerAdded(added);
+        const char* follow = result == TAddCustomerForm::Send    ? "EMailSend"
+                             : result == TAddCustomerForm::Print ? "LetterSend"
+                                                                 : nullptr;
+        if (follow) {
+            QAction* a = action(QString::fromLatin1(follow));
+            if (a && a->isEnabled())
+                a->trigger();
+        }
+        m_pages->setCurrentIndex(kCustomersTab);
+        if (result == TAddCustomerForm::Ok)
+            return;
+    }
+}
+
+void TForm1::EditCustomerExecute()
+{
+    TKunde* customer = m_customerTree->selectedCustomer();
+    if (!customer)
+        return;
+    const TSharewareApp* current = m_list->CurrentApplication();
+    if (m_onlyCurrent->isChecked() && current && current->CustomerCount() == 0)
+        return;
+    m_pages->setCurrentIndex(kCustomersTab);
+    TAddCustomerForm& form = customerForm();
+    form.prepareEdit(*customer);
+    const TAddCustomerForm::Result result = form.run();
+    if (result == TAddCustomerForm::Cancelled)
+        return;
+    TakeUndoSnapshot("Edit Customer");
+    for (TKunde* entry : StoreEditedCustomer(*m_list, *customer, form.formData()))
+        m_customerTree->RefreshCustomerRow(entry);
+    m_customerTree->RefreshCustomerRow(customer);
+    m_customerTree->SelectCustomer(customer);
+    refreshCustomerCommands();
+    const char* follow = result == TAddCustomerForm::Send    ? "EMailSend"
+                         : result == TAddCustomerForm::Print ? "LetterSend"
+                                                             : nullptr;
+    if (follow) {
+        QAction* a = action(QString::fromLatin1(follow));
+        if (a && a->isEnabled())
+            a->trigger();
+    }
+}
+
+void TForm1::DeleteSelectedCustomersExecute()
+{
+    m_pages->setCurrentIndex(kCustomersTab);
+    const std::vector<TKunde*> selected = m_customerTree->selectedCustomers();
+    if (selected.empty())
+        return;
+    if (m_ui->ask("WARNING!",
+                  "You are about to delete " + std::to_string(selected.size()) +
+                      " Customer entries from the database. Do you really want to proceed?",
+                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+        return;
+    TakeUndoSnapshot("Delete Customers");
+    // The rows point at the records about to go.
+    m_customerTree->clearRows();
+    DeleteCustomers(*m_list, selected);
+    RebuildCustomerList();
+}
+
+void TForm1::CopyCustomerExecute()
+{
+    m_pages->setCurrentIndex(kCustomersTab);
+    TKunde* customer = m_customerTree->selectedCustomer();
+    if (!customer)
+        return;
+    if (m_list->Count() < 2) {
+        m_ui->showMessage("This function is currently unavailable.",
+                          "There must be at least 2 applications in the database for this function to work.",
+                          TIcon::Error);
+        return;
+    }
+    std::vector<std::string> names;
+    for (const auto& app : m_list->Applications())
+        if (app.get() != customer->Application())
+            names.push_back(app->Name());
+    const std::string text = "You are about to copy " + customer->FirstName() + " " + customer->LastName() +
+                             " (e-mail address: " + customer->EMail() + ") to another application.";
+    TCopyCustomerForm1 dlg(text, names, this);
+    dlg.setUserInterface(m_ui);
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        TSharewareApp* target = m_list->FindByName(dlg.chosenApplication());
+        if (!target)
+            return;
+        TakeUndoSnapshot("Copy Customer");
+        TKunde* copy = CopyCustomerTo(*m_list, *customer, *target, dlg.licenses(), TClock::today());
+        if (!copy) {
+            m_ui->showMessage("Tallyvane Error",
+                              "This customer is already entered as a customer for " + cp1252ToUtf8(target->Name()) +
+                                  ". No action has been performed. Please choose another application or another "
+                                  "customer to copy or press Cancel.",
+                              TIcon::Error);
+            continue;
+        }
+        m_keyGenerators->UpdateRegistrationCodes(*target, false, false);
+        m_customerTree->RefreshCustomerRow(copy);
+        updateCounts();
+        if (m_allCustomers->isChecked())
+            m_customerTree->SelectCustomer(copy);
+        refreshCustomerCommands();
+        return;
+    }
+}
+
+void TForm1::SetToRegisteredExecute()
+{
+    m_pages->setCurrentIndex(kCustomersTab);
+    if (!m_customerTree->selectedCustomer())
+        return;
+    const TSharewareApp* current = m_list->CurrentApplication();
+    if (m_onlyCurrent->isChecked() && current && current->CustomerCount() == 0)
+        return;
+    for (TKunde* c : SetToRegistered(m_customerTree->selectedCustomers()))
+        m_customerTree->RefreshCustomerRow(c);
+}
+
+void TForm1::FindCustomerExecute()
+{
+    m_pages->setCurrentIndex(kCustomersTab);
+    if (!m_findForm) {
+        m_findForm = new TCustomerFindForm(*m_customerTree, this);
+        m_findForm->setUserInterface(m_ui);
+        connect(m_findForm, &TCustomerFindForm::filterChosen, this, [this](bool onlyCurrent) {
+            (onlyCurrent ? m_onlyCurrent : m_allCustomers)->setChecked(true);
+        });
+        connect(m_findForm, &TCustomerFindForm::customerFound, this, [this] {
+            m_pages->setCurrentIndex(kCustomersTab);
+            refreshCustomerCommands();
+        });
+    }
+    const TSharewareApp* app = m_list->CurrentApplication();
+    m_findForm->open(app ? fromRecord(app->Name()) : QString(), m_onlyCurrent->isChecked());
+}
+
+// --- imports ------------------------------------------------------------------------------
+
+void TForm1::ImportFromFileExecute()
+{
+    TSharewareApp* app = m_list->CurrentApplication();
+    if (!app)
+        return;
+    m_pages->setCurrentIndex(kCustomersTab);
+    TCustomerImportForm dlg(fromRecord(app->Name()), this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    storeEdits();
+    TImportRequest request;
+    request.application = app;
+    request.path = dlg.path();
+    request.fallbackOrderDate = QDateTime(dlg.orderDate(), TClock::now().time());
+    request.addToMailingList = dlg.addToMailingList();
+    request.undoLabel = "Import From File";
+    request.updateRegistrationCodes = [this](TSharewareApp& target) {
+        m_keyGenerators->UpdateRegistrationCodes(target, false, false);
+    };
+    // The run adds, replaces and may restore the whole database: the rows let
+    // go of the records first and are built again afterwards.
+    m_customerTree->clearRows();
+    const TImportResult result = ImportCustomersFromPath(*m_list, request);
+    if (!result.completed) {
+        QAction* undo = action(QStringLiteral("Undo"));
+        undo->setEnabled(false);
+        undo->setText(QStringLiteral("&Undo"));
+        RebuildCustomerList();
+        return;
+    }
+    offerUndo(request.undoLabel);
+    RebuildCustomerList();
+    TParsingResults results(result.imported, result.duplicates, result.failed, m_list->Paths().dataDir, this);
+    results.exec();
+}
+
+void TForm1::ImportFromClipBoardExecute()
+{
+    m_pages->setCurrentIndex(kCustomersTab);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText() || data->text().isEmpty()) {
+        m_ui->showMessage("Tallyvane Error",
+                          "Customer import from clipboard failed as the clipboard does not seem to contain a text",
+                          TIcon::Error);
+        return;
+    }
+    ImportSingleNotification(data->text(), true);
+}
+
+void TForm1::ImportSingleNotification(const QString& text, bool fromClipboard)
+{
+    if (!m_list->CurrentApplication())
+        return;
+    storeEdits();
+    TWindowSingleImport dialogs(*m_list, this, fromClipboard, *m_customerTree);
+    const TSingleImportResult result =
+        tv::ImportSingleNotification(*m_list, toRecord(text), dialogs, [this](TSharewareApp& app) {
+            m_keyGenerators->UpdateRegistrationCodes(app, false, false);
+        });
+    if (result.replaced || dialogs.cleared)
+        RebuildCustomerList();
+    if (result.licencesAddedTo)
+        m_customerTree->RefreshCustomerRow(result.licencesAddedTo);
+    if (TKunde* added = result.added) {
+        if (m_onlyCurrent->isChecked() && added->Application() != m_list->CurrentApplication())
+            m_allCustomers->setChecked(true);
+        customerAdded(added);
+    }
+}
+
+// --- unpaid orders --------------------------------------------------------------------------
+
+void TForm1::editFromReview(TKunde* customer)
+{
+    m_allCustomers->setChecked(true);
+    applyCustomerFilter();
+    m_customerTree->SelectCustomer(customer);
+    EditCustomerExecute();
+}
+
+void TForm1::UnpaidLicensesExecute()
+{
+    TPromisedToPayForm dlg(*m_list, this);
+    dlg.editCustomer = [this](TKunde* c) { editFromReview(c); };
+    dlg.runList();
+}
+
+void TForm1::showUnpaidAtStartup()
+{
+    if (!ShowUnpaidAtStartup(*m_list))
+        return;
+    TPromisedToPayForm dlg(*m_list, this);
+    dlg.editCustomer = [this](TKunde* c) { editFromReview(c); };
+    if (dlg.fillList() == 0)
+        return;
+    dlg.runList();
+}
+
+}  // namespace tv::gui
