@@ -215,7 +215,12 @@ private slots:
         };
         QCOMPARE(form.fillList(), 2);
         QTreeWidget* tree = form.tree();
-        emit tree->itemDoubleClicked(tree->topLevelItem(1), 1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A real double-click: the rows go away while the view still handles it.
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(1)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(edited, std::vector<TKunde*>{amy});
         QCOMPARE(column(tree, 1), QStringList{"Al"});
         // Without a callback the row stays until something else changes it.
