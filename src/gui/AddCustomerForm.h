@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 class QSpinBox;
 
 namespace tv {
@@ -116,6 +118,51 @@ private:
     QPushButton* m_send = nullptr;
     QPushButton* m_print = nullptr;
     // The implementation adds the remaining fields and its slots here.
+    QLineEdit* m_middleName = nullptr;
+    QLineEdit* m_company = nullptr;
+    QLineEdit* m_customerNumber = nullptr;
+    QLineEdit* m_state = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLineEdit* m_fax = nullptr;
+    QLineEdit* m_orderId = nullptr;
+    QComboBox* m_cardType = nullptr;
+    QLineEdit* m_cardNumber = nullptr;
+    QLineEdit* m_nameOnCard = nullptr;
+    QLineEdit* m_validThru = nullptr;
+    QPlainTextEdit* m_comments = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_help = nullptr;
+    // The labels that are enabled and disabled with their fields.
+    QLabel* m_promisedLabel = nullptr;
+    QLabel* m_applicationLabel = nullptr;
+    std::vector<QWidget*> m_purchaseWidgets;
+    // The application names as the records spell them, in the order of the list.
+    std::vector<std::string> m_applicationNames;
+    std::string m_editApplication;
+    // A status code the list has no entry for, kept unless the user chooses one.
+    int m_unlistedStatus = -1;
+    // Set while the dialog is filled: the change handlers do nothing then.
+    bool m_filling = false;
+
+    void showEvent(QShowEvent* event) override;
+    std::string currentApplication() const;
+    int currentStatus() const;
+    std::int64_t shownPriceCents() const;
+    void setShownPriceCents(std::int64_t cents);
+    void setCurrency(const std::string& currency);
+    void setPromisedPreset();
+    void updateEnabling();
+    void computePrice(bool generateCodes);
+    void generateCodes();
+    void fieldChanged();
+    void statusChanged();
+    void licensesChanged();
+    void currencyChanged();
+    void applicationChanged();
+    void pasteAddress();
+    void closeWith(Result result);
+    void setApplicationChoosable(bool choosable);
+    void fill(const TCustomerFormData& form);
 };
 
 }  // namespace tv::gui

@@ -9,6 +9,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+namespace tv {
+class IUserInterface;
+}
+
 namespace tv::gui {
 
 // "Copying customer to another application...": the target application and
@@ -31,7 +35,20 @@ public:
     QLineEdit* licensesEdit() const { return m_licenses; }
     QLabel* textLabel() const { return m_text; }
 
+    // Where the licences message goes; message boxes over the dialog when
+    // none is set.
+    void setUserInterface(IUserInterface* ui);
+
 private:
+    // The licences field is checked when the focus leaves it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void accept() override;
+    // Shows the message and resets the field to "1" when it holds no
+    // integer; false then.
+    bool checkLicenses();
+
+    std::vector<std::string> m_names;
+    IUserInterface* m_ui = nullptr;
     QLabel* m_text = nullptr;
     QComboBox* m_applications = nullptr;
     QLineEdit* m_licenses = nullptr;

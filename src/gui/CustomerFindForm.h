@@ -7,6 +7,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace tv {
+class IUserInterface;
+}
+
 namespace tv::gui {
 
 class TCustomerTree;
@@ -29,6 +33,10 @@ public:
     void FindFirst();
     void FindNext();
 
+    // Where "Search Failed" goes; message boxes over the window when none
+    // is set.
+    void setUserInterface(IUserInterface* ui);
+
     QLineEdit* firstNameEdit() const { return m_edits[0]; }
     QLineEdit* lastNameEdit() const { return m_edits[1]; }
     QLineEdit* registrationCodeEdit() const { return m_edits[2]; }
@@ -49,7 +57,13 @@ signals:
     void customerFound();
 
 private:
+    // Walks the list's shown rows from `fromRow` and selects the first match.
+    void search(int fromRow, bool first);
+    // A click into "First Name:" starts a new search, as typing does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     TCustomerTree& m_tree;
+    IUserInterface* m_ui = nullptr;
     QLineEdit* m_edits[6] = {};
     QCheckBox* m_caseSensitive = nullptr;
     QRadioButton* m_onlyCurrent = nullptr;

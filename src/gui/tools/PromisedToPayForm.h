@@ -8,7 +8,9 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tv {
 class TApplicationList;
@@ -48,8 +50,16 @@ public:
     QLabel* label2() const { return m_label2; }
 
 private:
+    void reject() override;
+    void applySort();
+    void rowDoubleClicked(QTreeWidgetItem* item);
+
     TApplicationList& m_list;
     bool m_textMode = false;
+    // -1 until a header is clicked: rows stay in database order.
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QPushButton* m_ok = nullptr;
     QTreeWidget* m_tree = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     QCheckBox* m_startup = nullptr;
