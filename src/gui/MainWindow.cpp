@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AddCustomerForm.h"
 #include "ApplicationTab.h"
 #include "CustomerFindForm.h"
 #include "CustomerTree.h"

@@ -110,12 +110,12 @@ void TForm1::AddCustomerExecute()
         const TAddCustomerForm::Result result = form.run();
         if (result == TAddCustomerForm::Cancelled)
             return;
-        const TCustomerFormData data = form.formData();
+        const TCustomerFormData entered = form.formData();
         TakeUndoSnapshot("Add New Customer");
-        TSharewareApp* app = m_list->FindByName(data.application);
+        TSharewareApp* app = m_list->FindByName(entered.application);
         if (!app)
             app = current;
-        TKunde* added = app->AddCustomer(CreateCustomerFromForm(*app, data));
+        TKunde* added = app->AddCustomer(CreateCustomerFromForm(*app, entered));
         if (app != current) {
             makeCurrent(app);
             refreshSelectors();
@@ -300,14 +300,14 @@ void TForm1::ImportFromFileExecute()
 void TForm1::ImportFromClipBoardExecute()
 {
     m_pages->setCurrentIndex(kCustomersTab);
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText() || data->text().isEmpty()) {
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    if (!clip || !clip->hasText() || clip->text().isEmpty()) {
         m_ui->showMessage("Tallyvane Error",
                           "Customer import from clipboard failed as the clipboard does not seem to contain a text",
                           TIcon::Error);
         return;
     }
-    ImportSingleNotification(data->text(), true);
+    ImportSingleNotification(clip->text(), true);
 }
 
 void TForm1::ImportSingleNotification(const QString& text, bool fromClipboard)

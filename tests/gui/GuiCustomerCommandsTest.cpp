@@ -5,6 +5,7 @@
 #include "CopyCustomerForm.h"
 #include "CustomerTree.h"
 #include "Kunde.h"
+#include "ProgressForm.h"
 #include "SharewareApp.h"
 #include "import/CustomerImportForm.h"
 #include "import/ImportCustomerForm.h"
@@ -12,6 +13,7 @@
 #include "tools/PromisedToPayForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -168,9 +170,9 @@ private slots:
             whenModal<TCopyCustomerForm1>([&, expectRefusal](TCopyCustomerForm1* dlg) {
                 QCOMPARE(dlg->applicationCombo()->count(), 1);  // every application but the customer's own
                 dlg->licensesEdit()->setText(QStringLiteral("2"));
-                dlg->accept();
+                static_cast<QDialog*>(dlg)->accept();
                 if (expectRefusal)
-                    whenModal<TCopyCustomerForm1>([](TCopyCustomerForm1* again) { again->reject(); });
+                    whenModal<TCopyCustomerForm1>([](TCopyCustomerForm1* again) { static_cast<QDialog*>(again)->reject(); });
             });
             w->action(QStringLiteral("CopyCustomer"))->trigger();
         };
@@ -309,7 +311,8 @@ private slots:
 
         QApplication::clipboard()->setText(QString::fromLatin1(fixture("01-register-now.txt")));
         bool dialogShown = false;
-        whenModal<QDialog>([&](QDialog* d) {
+        // A confirmation would block the command: the watcher only lets it go.
+        whenModal<TImportCustomerForm>([&](TImportCustomerForm* d) {
             dialogShown = true;
             d->reject();
         }, 20);
@@ -359,7 +362,7 @@ private slots:
         QApplication::sendEvent(viewport, &enter);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &drop);
-        QTRY_VERIFY(!report.isEmpty());
+        QTRY_VERIFY2(!report.isEmpty(), qPrintable(f.ui.messageTexts().join(QLatin1Char('|'))));
         QCOMPARE(caption, QStringLiteral("Unparseable Order Notifications..."));
         QVERIFY(label.startsWith(QStringLiteral("Customer import from dragged text failed.")));
         QVERIFY(report.contains(QStringLiteral("-----Unknown mail type-------")));
