@@ -39,18 +39,20 @@ QString& lastPage()
 const std::map<int, QString>& contextPages()
 {
     static const std::map<int, QString> pages = {
-        {1000, QStringLiteral("main-window.html")},   {2000, QStringLiteral("main-window.html")},
-        {2040, QStringLiteral("main-window.html")},   {2050, QStringLiteral("download-time.html")},
-        {2060, QStringLiteral("later.html")},         {2070, QStringLiteral("later.html")},
-        {2071, QStringLiteral("later.html")},         {2090, QStringLiteral("settings.html")},
-        {2300, QStringLiteral("main-window.html")},   {2400, QStringLiteral("application-tab.html")},
-        {2410, QStringLiteral("applications.html")},  {2420, QStringLiteral("application-tab.html")},
-        {2500, QStringLiteral("later.html")},         {2510, QStringLiteral("later.html")},
-        {2520, QStringLiteral("later.html")},         {2600, QStringLiteral("later.html")},
-        {2610, QStringLiteral("later.html")},         {2620, QStringLiteral("later.html")},
-        {2630, QStringLiteral("later.html")},         {2650, QStringLiteral("later.html")},
-        {2700, QStringLiteral("later.html")},         {2800, QStringLiteral("later.html")},
-        {2900, QStringLiteral("general-notes.html")},
+        {1000, QStringLiteral("main-window.html")},     {2000, QStringLiteral("main-window.html")},
+        {2040, QStringLiteral("main-window.html")},     {2050, QStringLiteral("download-time.html")},
+        {2060, QStringLiteral("later.html")},           {2070, QStringLiteral("later.html")},
+        {2071, QStringLiteral("later.html")},           {2080, QStringLiteral("unpaid.html")},
+        {2090, QStringLiteral("settings.html")},        {2300, QStringLiteral("main-window.html")},
+        {2400, QStringLiteral("application-tab.html")}, {2410, QStringLiteral("applications.html")},
+        {2420, QStringLiteral("application-tab.html")}, {2500, QStringLiteral("customers.html")},
+        {2510, QStringLiteral("customers.html")},       {2520, QStringLiteral("customers.html")},
+        {2530, QStringLiteral("importing.html")},       {2600, QStringLiteral("later.html")},
+        {2610, QStringLiteral("later.html")},           {2620, QStringLiteral("later.html")},
+        {2630, QStringLiteral("later.html")},           {2650, QStringLiteral("later.html")},
+        {2700, QStringLiteral("later.html")},           {2800, QStringLiteral("later.html")},
+        {2900, QStringLiteral("general-notes.html")},   {3040, QStringLiteral("importing.html")},
+        {3050, QStringLiteral("importing.html")},
     };
     return pages;
 }
@@ -60,7 +62,11 @@ const std::map<QString, QString>& topicPages()
     static const std::map<QString, QString> pages = {
         {QStringLiteral("IDH_Tallyvane_Help_Topics"), QStringLiteral("index.html")},
         {QStringLiteral("IDH_Tutorial"), QStringLiteral("tutorial.html")},
-        {QStringLiteral("IDH_Customer_Database_Toolbar"), QStringLiteral("later.html")},
+        {QStringLiteral("IDH_Customer_Database_Toolbar"), QStringLiteral("customers.html")},
+        {QStringLiteral("IDH_Adding_a_Customer_Tutorial"), QStringLiteral("customers.html")},
+        {QStringLiteral("IDH_Copy_Customer"), QStringLiteral("customers.html")},
+        {QStringLiteral("IDH_Registration_Services_Import_Filters"), QStringLiteral("importing.html")},
+        {QStringLiteral("IDH_Menu_Utilities_Look_for_unpaid_licenses"), QStringLiteral("unpaid.html")},
     };
     return pages;
 }

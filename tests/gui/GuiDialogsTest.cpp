@@ -5,6 +5,8 @@
 #include "FileDialogs.h"
 #include "Help.h"
 #include "OptionsForm.h"
+#include "ServiceRegistry.h"
+#include "Services.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,8 +18,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 using namespace tv;
 using namespace tv::gui;
@@ -31,6 +36,31 @@ QStringList timeColumn(const QTableWidget* t)
     for (int r = 0; r < t->rowCount(); ++r)
         l << t->item(r, 1)->text();
     return l;
+}
+
+QString helpDir()
+{
+    return QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/help");
+}
+
+QString readHelpPage(const QString& page)
+{
+    QFile f(QDir(helpDir()).filePath(page));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The anchors as the help window's HTML reader sees them, so that an anchor
+// Qt would drop counts as missing.
+QSet<QString> anchorsOf(const QString& html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    QSet<QString> names;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& n : it.fragment().charFormat().anchorNames())
+                names.insert(n);
+    return names;
 }
 
 }  // namespace
@@ -331,16 +361,62 @@ private slots:
 
     void everyHelpTopicHasAPage()
     {
-        const QDir help(QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/help"));
-        for (int context : {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2090, 2300, 2400, 2410, 2420, 2500, 2510,
-                            2520, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900}) {
+        const QDir help(helpDir());
+        for (int context : {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2080, 2090, 2300, 2400, 2410, 2420, 2500,
+                            2510, 2520, 2530, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900, 3040, 3050}) {
             const QString page = THelp::pageForContext(context);
             QVERIFY2(!page.isEmpty() && help.exists(page), qPrintable(QString::number(context)));
         }
-        for (const char* topic : {"IDH_Tallyvane_Help_Topics", "IDH_Tutorial", "IDH_Customer_Database_Toolbar"}) {
+        for (const char* topic :
+             {"IDH_Tallyvane_Help_Topics", "IDH_Tutorial", "IDH_Customer_Database_Toolbar",
+              "IDH_Adding_a_Customer_Tutorial", "IDH_Copy_Customer", "IDH_Registration_Services_Import_Filters",
+              "IDH_Menu_Utilities_Look_for_unpaid_licenses"}) {
             const QString page = THelp::pageForTopic(QString::fromLatin1(topic));
             QVERIFY2(!page.isEmpty() && help.exists(page), topic);
         }
+    }
+
+    void helpLinksLeadToPagesAndAnchorsThatExist()
+    {
+        const QDir help(helpDir());
+        const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
+        QVERIFY(pages.contains(QStringLiteral("index.html")));
+        const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+        for (const QString& page : pages) {
+            const QString html = readHelpPage(page);
+            for (const auto& m : href.globalMatch(html)) {
+                const QString link = m.captured(1);
+                if (link.contains(QLatin1Char(':')))
+                    continue;  // web and mail addresses
+                const qsizetype hash = link.indexOf(QLatin1Char('#'));
+                const QString target = hash < 0 ? link : (hash == 0 ? page : link.left(hash));
+                const QString where = page + QStringLiteral(" -> ") + link;
+                QVERIFY2(help.exists(target), qPrintable(where));
+                if (hash >= 0)
+                    QVERIFY2(anchorsOf(readHelpPage(target)).contains(link.mid(hash + 1)), qPrintable(where));
+            }
+        }
+    }
+
+    // The users look up here whether the program asks them for an order date.
+    void importHelpListsEveryReadableServiceWithItsOrderDate()
+    {
+        QStringList expected;
+        for (const auto& def : importrules::ServiceRegistry()) {
+            if (!def.hasRules || def.displayName == "Unknown")
+                continue;
+            const QString name = QString::fromStdString(def.displayName);
+            expected << name + (HasOwnOrderDate(def.displayName) ? QStringLiteral(": in the notification")
+                                                                 : QStringLiteral(": asked for"));
+        }
+        expected.removeDuplicates();  // one name for both forms of a service
+        expected.sort();
+        QStringList documented;
+        const QRegularExpression row(QStringLiteral("<tr><td>([^<]*)</td><td>([^<]*)</td>"));
+        for (const auto& m : row.globalMatch(readHelpPage(QStringLiteral("importing.html"))))
+            documented << m.captured(1) + QStringLiteral(": ") + m.captured(2);
+        documented.sort();
+        QCOMPARE(documented, expected);
     }
 
     void showHelpOpensTheContents()
