@@ -339,6 +339,11 @@ private slots:
         QSignalSpy edit(tree, &TCustomerTree::editRequested);
         QSignalSpy add(tree, &TCustomerTree::addRequested);
         QSignalSpy del(tree, &TCustomerTree::deleteRequested);
+        // Adding opens the customer dialog: close it again.
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->reject();
+        });
         QTest::keyClick(tree, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(edit.count(), request == "edit" ? 1 : 0);
         QCOMPARE(add.count(), request == "add" ? 1 : 0);

@@ -269,12 +269,13 @@ private slots:
                                            << "Delete Active Application" << "" << true;
         QTest::newRow("GenerateRegKey") << "GenerateRegKey" << "&Generate Registration Codes..."
                                         << "Generate Registration Codes" << "" << true;
-        QTest::newRow("AddCustomer, later") << "AddCustomer" << "&Add New Customer Manually..."
-                                            << "Add New Customer Manually" << "Ctrl+A" << false;
-        QTest::newRow("DeleteSelectedCustomers") << "DeleteSelectedCustomers" << "&Delete Selected Customers"
-                                                 << "Delete Selected Customers" << "Ctrl+Del" << false;
+        QTest::newRow("AddCustomer") << "AddCustomer" << "&Add New Customer Manually..."
+                                     << "Add New Customer Manually" << "Ctrl+A" << true;
+        QTest::newRow("DeleteSelectedCustomers, nobody selected")
+            << "DeleteSelectedCustomers" << "&Delete Selected Customers"
+            << "Delete Selected Customers" << "Ctrl+Del" << false;
         QTest::newRow("SetToRegistered") << "SetToRegistered" << "Set Selected Customer's Status To \"Registered\""
-                                         << "" << "Ctrl+R" << false;
+                                         << "" << "Ctrl+R" << true;
         QTest::newRow("Undo starts off") << "Undo" << "&Undo" << "Undo last action" << "Ctrl+Z" << false;
         QTest::newRow("OpenDatabaseCopy") << "OpenDatabaseCopy" << "&Open A Database Backup Copy..."
                                           << "Load a database backup copy" << "" << true;
