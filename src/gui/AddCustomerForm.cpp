@@ -28,12 +28,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace tv::gui {
 
 namespace {
 
 constexpr int kMaxUnits = 1000000;
+constexpr int kMaxLicenses = 100000;
 constexpr const char* kCardTypes[] = {"Visa", "Mastercard", "American Express", "Eurocard", "Discover", "Novus"};
 
 // Stops the dialog's change handlers for a scope and restores the previous state.
@@ -202,7 +204,7 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     pf->addRow(m_promisedLabel, m_promised);
     m_purchase = makeDate(purchase, "DateTimePicker2");
     pf->addRow(QStringLiteral("&Date of Purchase:"), m_purchase);
-    m_licenses = makeSpin(purchase, "CSpinEdit3", 100000);
+    m_licenses = makeSpin(purchase, "CSpinEdit3", kMaxLicenses);
     pf->addRow(QStringLiteral("&No of licensed copies:"), m_licenses);
     m_customData = makeLine(purchase, "Edit12");
     m_customData->setToolTip(
@@ -448,6 +450,9 @@ void TAddCustomerForm::fill(const TCustomerFormData& f)
     else
         setPromisedPreset();
     m_purchase->setDate(qdateFromDay(f.purchaseDate));
+    // A stored count beyond what can be typed (licences added by later
+    // orders) must survive an edit of something else.
+    m_licenses->setMaximum(std::max(kMaxLicenses, f.licenses));
     m_licenses->setValue(f.licenses);
     m_customData->setText(fromRecord(f.customData));
     m_keys->setPlainText(fromRecord(f.registrationKeys));
@@ -540,7 +545,9 @@ std::int64_t TAddCustomerForm::shownPriceCents() const
 
 void TAddCustomerForm::setShownPriceCents(std::int64_t cents)
 {
-    const std::int64_t shown = std::clamp<std::int64_t>(cents, 0, std::int64_t{kMaxUnits} * 100 + 99);
+    // Likewise a stored price beyond the typing limit is shown, not cut.
+    const std::int64_t shown = std::clamp<std::int64_t>(cents, 0, std::numeric_limits<std::int32_t>::max());
+    m_units->setMaximum(std::max<int>(kMaxUnits, static_cast<int>(shown / 100)));
     m_units->setValue(static_cast<int>(shown / 100));
     m_cents->setValue(static_cast<int>(shown % 100));
 }

@@ -110,6 +110,17 @@ private slots:
         QCOMPARE(form.formData().status, int(kStatusFreebie));
     }
 
+    void storedValuesBeyondTheTypingLimitsSurviveAnEdit()
+    {
+        // Later orders can raise a count past what the dialog lets one type.
+        m_anna->SetLicenses(250000);
+        m_anna->SetPriceCents(150000000);
+        TAddCustomerForm form(*m_list);
+        form.prepareEdit(*m_anna);
+        QCOMPARE(form.formData().licenses, 250000);
+        QCOMPARE(form.formData().priceCents, std::int64_t{150000000});
+    }
+
     void priceFollowsLicencesUnlessTyped()
     {
         TAddCustomerForm form(*m_list);

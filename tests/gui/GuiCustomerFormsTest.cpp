@@ -113,7 +113,6 @@ private slots:
 
         TPromisedToPayForm form(*list);
         QCOMPARE(form.windowTitle(), QStringLiteral("Unpaid Orders..."));
-        QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(form.fillList(), 3);
         QTreeWidget* tree = form.tree();
         QStringList headers;

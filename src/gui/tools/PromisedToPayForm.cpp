@@ -67,7 +67,8 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent) 
 {
     setObjectName(QStringLiteral("PromisedToPayForm"));
     setWindowTitle(QStringLiteral("Unpaid Orders..."));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Modal over the main window, which keeps it in front; staying on top of
+    // every window would hide the customer dialog that a double-click opens.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setHelpContextOf(this, 2080);
     THelp::installF1(this);
