@@ -310,7 +310,9 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     connect(m_currency, &QComboBox::currentIndexChanged, this, &TAddCustomerForm::currencyChanged);
     connect(m_applicationCombo, &QComboBox::currentIndexChanged, this, &TAddCustomerForm::applicationChanged);
     connect(m_email, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_send->setEnabled(IsValidEmailAddress(toRecord(text.trimmed()))); });
+            [this](const QString& text) {
+                m_send->setEnabled(m_mailAvailable && IsValidEmailAddress(toRecord(text.trimmed())));
+            });
 
     auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     paste->setObjectName(QStringLiteral("PasteAddressShortcut"));
@@ -557,6 +559,12 @@ void TAddCustomerForm::setLetterSendEnabled(bool enabled)
     m_print->setEnabled(enabled);
 }
 
+void TAddCustomerForm::setEMailSendAvailable(bool available)
+{
+    m_mailAvailable = available;
+    m_send->setEnabled(available && IsValidEmailAddress(toRecord(m_email->text().trimmed())));
+}
+
 // --- behaviour ---------------------------------------------------------------------------
 
 void TAddCustomerForm::updateEnabling()
@@ -672,7 +680,7 @@ void TAddCustomerForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     updateEnabling();
-    m_send->setEnabled(IsValidEmailAddress(toRecord(m_email->text().trimmed())));
+    m_send->setEnabled(m_mailAvailable && IsValidEmailAddress(toRecord(m_email->text().trimmed())));
     if (event->spontaneous())
         return;
     // Keep the whole dialog on the screen it opens on.

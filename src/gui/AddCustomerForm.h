@@ -61,6 +61,9 @@ public:
     bool editMode() const { return m_editMode; }
     // "Apply and &Print Letter" follows the window's LetterSend command.
     void setLetterSendEnabled(bool enabled);
+    // "Apply and &Send EMail" needs the window's EMailSend command as well as
+    // a plausible address.
+    void setEMailSendAvailable(bool available);
 
     // For tests and the window's helpers.
     QLineEdit* firstNameEdit() const { return m_firstName; }
@@ -91,6 +94,7 @@ public:
 private:
     TApplicationList& m_list;
     bool m_editMode = false;
+    bool m_mailAvailable = true;
     std::string m_initialEmail;
     Result m_result = Cancelled;
     QLineEdit* m_firstName = nullptr;

@@ -1,5 +1,7 @@
 #include "CustomerTree.h"
 
+#include "Settings.h"
+
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -117,6 +119,24 @@ void TCustomerTree::RebuildCustomerList()
 {
     m_model.rebuild();
     resort();
+    if (m_fitPending && m_model.rowCount() > 0) {
+        m_fitPending = false;
+        fitColumnsToContents();
+    }
+}
+
+void TCustomerTree::fitColumnsToContents()
+{
+    // The stored default widths suit a smaller font than today's desktops
+    // use; until the user sets his own, the columns take what their header
+    // and the first rows need, within reason.
+    QHeaderView* h = header();
+    for (int c = 0; c < kCustomerColumnCount; ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int wanted = std::max(h->sectionSizeHint(c), sizeHintForColumn(c));
+        h->resizeSection(c, std::clamp(wanted, 40, 280));
+    }
 }
 
 void TCustomerTree::clearRows()
@@ -221,6 +241,7 @@ int TCustomerTree::sortDirection() const
 
 void TCustomerTree::setLayoutText(const std::string& text)
 {
+    m_fitPending = text.empty() || text == TSettings::ApplicationDefaults()[kSetColumnLayout];
     QHeaderView* h = header();
     const std::vector<TColumnLayoutEntry> layout = parseColumnLayout(text);
     for (int position = 0; position < static_cast<int>(layout.size()); ++position) {

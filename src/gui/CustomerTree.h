@@ -65,11 +65,14 @@ protected:
 private:
     void headerClicked();
     void resort();
+    void fitColumnsToContents();
 
     TCustomerListModel m_model;
     TCustomerFilterModel m_filter;
     // Widths of hidden columns: the header reports 0 for them.
     std::array<int, kCustomerColumnCount> m_widths{};
+    // The layout is the default one: widths follow the first rows shown.
+    bool m_fitPending = false;
 };
 
 // "Choose Visible Colums...": one check line per column 1 to 23, in index order.

@@ -75,6 +75,8 @@ TAddCustomerForm& TForm1::customerForm()
     }
     QAction* letter = action(QStringLiteral("LetterSend"));
     m_customerForm->setLetterSendEnabled(letter && letter->isEnabled());
+    QAction* mail = action(QStringLiteral("EMailSend"));
+    m_customerForm->setEMailSendAvailable(mail && mail->isEnabled());
     return *m_customerForm;
 }
 

@@ -1,3 +1,6 @@
+#include "AddCustomerForm.h"
+#include "Cp1252.h"
+#include "CustomerFindForm.h"
 #include "DownloadTimeForm.h"
 #include "Help.h"
 #include "MainWindow.h"
@@ -7,6 +10,9 @@
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "import/CustomerImportForm.h"
+#include "import/ParsingResults.h"
+#include "tools/PromisedToPayForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,7 +72,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("SIZE"));
     const QCommandLineOption dialogOption(
         QStringLiteral("screenshot-dialog"),
-        QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name or screen."),
+        QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name, customer, new-customer, "
+                       "import, results, unpaid, find or screen."),
         QStringLiteral("NAME"));
     const QCommandLineOption tabOption(QStringLiteral("screenshot-tab"),
                                        QStringLiteral("Tab to show for --screenshot (0 to 7)."), QStringLiteral("N"));
@@ -157,6 +164,28 @@ int main(int argc, char** argv)
                         window.list(), ui, {window.applicationSelector()->currentText()}, 0, &window);
                 else if (dialog == QLatin1String("name"))
                     shown = new tv::gui::TNewStationery(&window);
+                else if (dialog == QLatin1String("customer") && !window.list().AllCustomers().empty()) {
+                    auto& form = window.customerForm();
+                    form.prepareEdit(*window.list().AllCustomers().front());
+                    shown = &form;
+                } else if (dialog == QLatin1String("new-customer") && window.list().CurrentApplication()) {
+                    auto& form = window.customerForm();
+                    form.clearForAdd();
+                    form.prepareAdd(window.list().CurrentApplication()->Name(), window.list().NewCustomerNumber(0));
+                    shown = &form;
+                } else if (dialog == QLatin1String("import") && window.list().CurrentApplication())
+                    shown = new tv::gui::TCustomerImportForm(
+                        tv::cp1252ToQString(window.list().CurrentApplication()->Name()), &window);
+                else if (dialog == QLatin1String("results"))
+                    shown = new tv::gui::TParsingResults(120, 3, 2, dataDir, &window);
+                else if (dialog == QLatin1String("unpaid")) {
+                    auto* form = new tv::gui::TPromisedToPayForm(window.list(), &window);
+                    form->fillList();
+                    shown = form;
+                } else if (dialog == QLatin1String("find")) {
+                    window.FindCustomerExecute();
+                    shown = window.findForm();
+                }
                 shown->show();
                 QTimer::singleShot(800, &window, [&window, shown, file = parser.value(screenshotOption)] {
                     shown->grab().save(file);

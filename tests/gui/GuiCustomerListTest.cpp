@@ -350,6 +350,29 @@ private slots:
         QCOMPARE(del.count(), request == "delete" ? 1 : 0);
     }
 
+    void theDefaultLayoutFitsItsColumnsToTheFirstRowsOnce()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TCustomerTree* tree = w->customerTree();
+        QHeaderView* header = tree->header();
+        QCOMPARE(header->sectionSize(kColFirstName), 57);  // nothing to fit yet
+        addCustomer(w->list().CurrentApplication(), {"Maximiliane-Christabel", "010203-1", 1, 0});
+        w->RebuildCustomerList();
+        const int fitted = header->sectionSize(kColFirstName);
+        QVERIFY2(fitted >= tree->fontMetrics().horizontalAdvance(QStringLiteral("Maximiliane-Christabel")),
+                 qPrintable(QString::number(fitted)));
+        // Once fitted, the widths are the user's to change.
+        header->resizeSection(kColFirstName, 90);
+        w->RebuildCustomerList();
+        QCOMPARE(header->sectionSize(kColFirstName), 90);
+
+        // A layout of the user's own is never refitted.
+        tree->setLayoutText("i1:w50:vt,");
+        w->RebuildCustomerList();
+        QCOMPARE(header->sectionSize(kColFirstName), 50);
+    }
+
     void headerClickSortsAndTheLayoutSurvivesARestart()
     {
         TGuiFixture f;
@@ -409,7 +432,8 @@ private slots:
             QCOMPARE(tree->selectedCustomer(), bob);
 
             written = tree->layoutText();
-            QVERIFY(written.starts_with("i10:w77:vt,i0:w120:vf,i1:w57:vf,i2:w59:vt,"));
+            QVERIFY(written.starts_with("i10:w77:vt,i0:w120:vf,i1:w"));
+            QVERIFY(written.find(",i2:w") != std::string::npos);
             QVERIFY(w->close());
             QCOMPARE(w->list().Setting(kSetColumnLayout), written);
             QCOMPARE(w->list().Setting(kSetSortColumn), std::string("10"));
