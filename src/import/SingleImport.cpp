@@ -118,6 +118,7 @@ TSingleImportResult ImportSingleNotification(TApplicationList& list, const std::
             if (byEmail &&
                 (match->Status() == kStatusUnregistered || match->Status() == kStatusPromisedToPay)) {
                 number = match->CustomerNumber();
+                dialog.removingCustomer(*match);
                 target->DeleteCustomer(match);
                 result.replaced = true;
             } else {

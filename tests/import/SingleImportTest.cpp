@@ -71,6 +71,12 @@ public:
         return a.ok;
     }
     void showDiagnosis(const std::string& report) override { diagnoses.push_back(report); }
+    // Whom views were told to let go of, and whether he was still listed then.
+    void removingCustomer(const tv::TKunde& c) override
+    {
+        removed.push_back({c.OrderID(), c.Application()->IndexOfCustomer(&c) >= 0});
+    }
+    std::vector<std::pair<std::string, bool>> removed;
 };
 
 std::string replaceLine(std::string text, const std::string& from, const std::string& to)
@@ -347,10 +353,12 @@ TEST_F(SingleImport, PaidOrderReplacesTrialOrPromiseAndKeepsTheNumber)
         old->SetOrderID("PSL-1");
         old->SetRegistrationDate(tv::dayFromQDate(QDate(2024, 1, 15)));
         dialog.answers.push_back({true, -1, {}});
+        dialog.removed.clear();
 
         const auto r = import(fixture(kPsl));
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_TRUE(r.replaced);
+        EXPECT_EQ(dialog.removed, (std::vector<std::pair<std::string, bool>>{{"PSL-1", true}}));
         ASSERT_NE(r.added, nullptr);
         ASSERT_EQ(pocket->CustomerCount(), 1u);
         EXPECT_EQ(pocket->GetCustomer(0), r.added);
