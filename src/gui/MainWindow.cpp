@@ -888,8 +888,13 @@ void TForm1::ComboBox1Change(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= m_list->Count())
         return;
     TSharewareApp* app = m_list->GetApplication(static_cast<std::size_t>(index));
-    if (app != m_list->CurrentApplication())
-        makeCurrent(app);
+    if (app == m_list->CurrentApplication())
+        return;
+    // The filter clears the selection; a customer still shown gets it back.
+    const TKunde* selected = m_customerTree->selectedCustomer();
+    makeCurrent(app);
+    if (selected && (!m_onlyCurrent->isChecked() || selected->Application() == app))
+        m_customerTree->SelectCustomer(selected);
 }
 
 void TForm1::pageChanged(int index)

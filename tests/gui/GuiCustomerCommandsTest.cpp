@@ -298,6 +298,14 @@ private slots:
                  qPrintable(resultText));
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
         QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("missing customers.txt"))));
+
+        // And they are there again after a restart.
+        QVERIFY(w->close());
+        w.reset();
+        auto again = f.makeWindow();
+        QVERIFY(again->startUp());
+        QCOMPARE(again->list().CurrentApplication()->CustomerCount(), std::size_t{41});
+        QCOMPARE(again->customerTree()->model()->rowCount(), 41);
     }
 
     void aClipboardNotificationForAKnownApplicationIsAddedWithoutADialog()

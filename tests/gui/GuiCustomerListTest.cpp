@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -288,6 +289,42 @@ private slots:
         w->action(QStringLiteral("Undo"))->trigger();
         QCOMPARE(tree->customerModel().rowCount(), 3);
         QCOMPARE(tree->model()->rowCount(), 1);
+    }
+
+    void choosingAnotherApplicationKeepsAStillShownSelection()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TApplicationList& l = w->list();
+        TSharewareApp* alpha = l.CurrentApplication();
+        TSharewareApp* beta = l.AddApplication("Beta");
+        TKunde* ann = addCustomer(alpha, {"Ann", "010203-1", 1, 1});
+        addCustomer(beta, {"Bob", "010203-2", 1, 1});
+        w->RebuildCustomerList();
+        w->refreshCustomerCommands();
+        TCustomerTree* tree = w->customerTree();
+        QComboBox* selector = w->applicationSelector();
+        selector->clear();
+        selector->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+        const auto choose = [selector](int i) {
+            selector->setCurrentIndex(i);
+            emit selector->activated(i);
+        };
+
+        // All customers shown: Ann stays selected when Beta becomes current.
+        w->allCustomersSwitch()->setChecked(true);
+        tree->SelectCustomer(ann);
+        choose(1);
+        QCOMPARE(l.CurrentApplication(), beta);
+        QCOMPARE(tree->selectedCustomer(), ann);
+
+        // Only the current application's: Ann is hidden with Alpha, so nothing is selected.
+        choose(0);
+        w->onlyCurrentSwitch()->setChecked(true);
+        tree->SelectCustomer(ann);
+        choose(1);
+        QCOMPARE(tree->selectedCustomer(), nullptr);
+        QVERIFY(!w->action(QStringLiteral("EditCustomer"))->isEnabled());
     }
 
     void selectingACustomerOutOfSightMakesItTheTopRow()
