@@ -4,6 +4,8 @@
 
 #include "GuiTestSupport.h"
 
+#include "AddCustomerForm.h"
+
 #include "ApplicationTab.h"
 #include "FileDialogs.h"
 #include "GenerateRegistrationKeyForm.h"
@@ -12,6 +14,7 @@
 #include "SharewareApp.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -164,6 +167,31 @@ private slots:
                  QStringLiteral("Linux"));
         QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Add New Application"));
         QVERIFY(w->action(QStringLiteral("GenerateRegKey"))->isEnabled());
+    }
+
+    void theCustomerDialogMakesTheCodeAsTheNamesAreTyped()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        f.ui.answers = {TAnswer::No};
+        choose(*w, kSample);
+        QString shown;
+        QDate purchased;
+        QTimer::singleShot(0, w.get(), [&] {
+            auto* form = qobject_cast<TAddCustomerForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            form->firstNameEdit()->setText(QStringLiteral("Dee"));
+            form->lastNameEdit()->setText(QStringLiteral("Dale"));
+            form->newsletterBox()->setChecked(false);
+            shown = form->registrationKeysMemo()->toPlainText();
+            purchased = form->purchaseDateEdit()->date();
+            form->okButton()->click();
+        });
+        w->action(QStringLiteral("AddCustomer"))->trigger();
+        const std::string expected = codeFor(*w, "Dee", "Dale", "", 1, purchased);
+        QVERIFY(QString::fromStdString(expected).startsWith(QStringLiteral("SAMPLE-")));
+        QCOMPARE(shown.toStdString(), expected);
+        QCOMPARE(w->list().CurrentApplication()->GetCustomer(0)->RegistrationKeys(), expected);
     }
 
     void cancellingTheFileDialogChangesNothing()
