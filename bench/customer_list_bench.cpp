@@ -7,12 +7,14 @@
 #include "BenchSupport.h"
 
 #include "ApplicationList.h"
+#include "CustomerFindForm.h"
 #include "CustomerTree.h"
 #include "Kunde.h"
 #include "SharewareApp.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <array>
@@ -185,6 +187,17 @@ int main(int argc, char** argv)
         settle();
     }
     report("scroll one page and paint (mean of 200)", msSince(start) / kPages, kScrollTargetMs);
+
+    // The find window walks every shown row when nothing matches.
+    tv::TSilentUserInterface silent;
+    tv::gui::TCustomerFindForm find(tree);
+    find.setUserInterface(&silent);
+    find.open(QStringLiteral("App 1"), false);
+    find.lastNameEdit()->setText(QStringLiteral("no such name"));
+    start = Clock::now();
+    find.FindFirst();
+    report("find: no match among all customers", msSince(start), kTimeTargetMs);
+    find.close();
 
     std::printf("%s\n", g_missed ? "Some targets MISSED." : "All targets met.");
     return g_missed ? 1 : 0;
