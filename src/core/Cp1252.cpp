@@ -88,6 +88,18 @@ std::string utf8ToCp1252(std::string_view utf8, bool* ok)
     return qStringToCp1252(s, ok);
 }
 
+std::string Trim(std::string_view text)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
 char UpperChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);

@@ -19,6 +19,9 @@ QString cp1252ToQString(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8, bool* ok = nullptr);
 std::string qStringToCp1252(const QString& text, bool* ok = nullptr);
 
+// Removes bytes up to and including the space (blanks and control characters) at both ends.
+std::string Trim(std::string_view text);
+
 // Windows-1252 aware case mapping (ASCII plus the accented letters of the code page).
 char UpperChar(char c);
 char LowerChar(char c);

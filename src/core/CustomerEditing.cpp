@@ -16,19 +16,6 @@ namespace tv {
 
 namespace {
 
-// Blanks and control characters at both ends, as the dialog's fields are stored.
-std::string trim(std::string_view text)
-{
-    const auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && isTrimmed(text[b]))
-        ++b;
-    while (e > b && isTrimmed(text[e - 1]))
-        --e;
-    return std::string(text.substr(b, e - b));
-}
-
 std::int32_t clampToInt32(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
@@ -134,27 +121,27 @@ TPriceResult ComputePrice(std::int32_t listPriceCents, std::int64_t shownCents, 
 
 std::optional<TPastedAddress> ParsePastedAddress(std::string_view text)
 {
-    if (trim(text).empty())
+    if (Trim(text).empty())
         return std::nullopt;
     const std::vector<std::string_view> lines = splitLines(text);
     TPastedAddress result;
 
     // Leading blanks are dropped first: otherwise an indented name would give an
     // empty first name and the whole name as last name.
-    const std::string name = lines.empty() ? std::string() : trim(lines[0]);
+    const std::string name = lines.empty() ? std::string() : Trim(lines[0]);
     if (const auto space = name.find(' '); space != std::string::npos) {
-        result.firstName = trim(std::string_view(name).substr(0, space + 1));
-        result.lastName = trim(std::string_view(name).substr(space));
+        result.firstName = Trim(std::string_view(name).substr(0, space + 1));
+        result.lastName = Trim(std::string_view(name).substr(space));
     } else {
         result.lastName = name;
     }
     if (lines.size() > 1)
-        result.address = trim(lines[1]);
+        result.address = Trim(lines[1]);
     if (lines.size() > 2) {
-        const std::string place = trim(lines[2]);
+        const std::string place = Trim(lines[2]);
         if (const auto space = place.find(' '); space != std::string::npos) {
             result.zip = place.substr(0, space);
-            result.city = trim(std::string_view(place).substr(space + 1));
+            result.city = Trim(std::string_view(place).substr(space + 1));
         } else {
             result.zip = place;
         }
@@ -165,9 +152,9 @@ std::optional<TPastedAddress> ParsePastedAddress(std::string_view text)
 bool ValidateCustomerForm(const TApplicationList& list, const TCustomerFormData& form, bool editMode,
                           std::string_view initialEmail, IUserInterface& ui)
 {
-    const std::string email = trim(form.email);
-    const std::string firstName = trim(form.firstName);
-    const std::string lastName = trim(form.lastName);
+    const std::string email = Trim(form.email);
+    const std::string firstName = Trim(form.firstName);
+    const std::string lastName = Trim(form.lastName);
 
     if (form.newsletter && !IsValidEmailAddress(email)) {
         ui.showMessage("Sorry",
@@ -246,7 +233,7 @@ TCustomerFormData TrimmedForm(const TCustomerFormData& form)
                            &f.state, &f.zip, &f.phone, &f.fax, &f.orderId, &f.registrationMethod,
                            &f.registrationKeys, &f.cardType, &f.cardNumber, &f.nameOnCard, &f.validThru,
                            &f.comments})
-        *s = trim(*s);
+        *s = Trim(*s);
     return f;
 }
 

@@ -168,6 +168,7 @@ private:
     void helpRequested();
     void editFromReview(TKunde* customer);
     void customerAdded(TKunde* customer);
+    void followCustomerForm(int result);
 
     IUserInterface* m_ui;
     IPasswordStore* m_passwords;

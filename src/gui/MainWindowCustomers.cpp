@@ -98,6 +98,18 @@ void TForm1::customerAdded(TKunde* customer)
     refreshCustomerCommands();
 }
 
+void TForm1::followCustomerForm(int result)
+{
+    // "Apply and Send EMail" / "Apply and Print Letter": the window's command
+    // for the customer just stored.
+    const char* follow = result == TAddCustomerForm::Send    ? "EMailSend"
+                         : result == TAddCustomerForm::Print ? "LetterSend"
+                                                             : nullptr;
+    QAction* a = follow ? action(QString::fromLatin1(follow)) : nullptr;
+    if (a && a->isEnabled())
+        a->trigger();
+}
+
 void TForm1::AddCustomerExecute()
 {
     TSharewareApp* current = m_list->CurrentApplication();
@@ -123,14 +135,7 @@ void TForm1::AddCustomerExecute()
             refreshSelectors();
         }
         customerAdded(added);
-        const char* follow = result == TAddCustomerForm::Send    ? "EMailSend"
-                             : result == TAddCustomerForm::Print ? "LetterSend"
-                                                                 : nullptr;
-        if (follow) {
-            QAction* a = action(QString::fromLatin1(follow));
-            if (a && a->isEnabled())
-                a->trigger();
-        }
+        followCustomerForm(result);
         m_pages->setCurrentIndex(kCustomersTab);
         if (result == TAddCustomerForm::Ok)
             return;
@@ -157,14 +162,7 @@ void TForm1::EditCustomerExecute()
     m_customerTree->RefreshCustomerRow(customer);
     m_customerTree->SelectCustomer(customer);
     refreshCustomerCommands();
-    const char* follow = result == TAddCustomerForm::Send    ? "EMailSend"
-                         : result == TAddCustomerForm::Print ? "LetterSend"
-                                                             : nullptr;
-    if (follow) {
-        QAction* a = action(QString::fromLatin1(follow));
-        if (a && a->isEnabled())
-            a->trigger();
-    }
+    followCustomerForm(result);
 }
 
 void TForm1::DeleteSelectedCustomersExecute()

@@ -5,11 +5,6 @@
 namespace tv::importtext {
 
 namespace {
-bool isTrimmed(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 bool isWordEnd(char c)
 {
     return c == ' ' || c == ',' || c == '\n' || c == '\0';
@@ -22,17 +17,6 @@ std::size_t clipPos(std::string_view text, long long pos1)
     return std::min<std::size_t>(static_cast<std::size_t>(pos1 - 1), text.size());
 }
 } // namespace
-
-std::string Trim(std::string_view text)
-{
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && isTrimmed(text[b]))
-        ++b;
-    while (e > b && isTrimmed(text[e - 1]))
-        --e;
-    return std::string(text.substr(b, e - b));
-}
 
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from)
 {

@@ -12,12 +12,11 @@
 namespace tv::importtext {
 
 using tv::LowerCase;
+using tv::Trim;
 using tv::LowerChar;
 using tv::UpperCase;
 using tv::UpperChar;
 
-// Removes bytes up to and including the space (spaces and control characters) at both ends.
-std::string Trim(std::string_view text);
 
 
 // Byte offset of `needle` in `text` ignoring letter case, or npos.

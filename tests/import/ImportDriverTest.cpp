@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+using importtest::addCustomer;
 using importtest::fixture;
 
 namespace {
@@ -73,20 +74,6 @@ void writeFile(const QString& path, const std::string& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
-                        const std::string& email, const std::string& number,
-                        int status = tv::kStatusRegistered)
-{
-    auto c = std::make_unique<tv::TKunde>(app);
-    c->SetFirstName(first);
-    c->SetLastName(last);
-    c->SetEMail(email);
-    c->SetCustomerNumber(number);
-    c->SetStatus(status);
-    c->SetLicenses(1);
-    return app->AddCustomer(std::move(c));
 }
 
 // A PSL notification (no own order date) with the fields the tests vary.

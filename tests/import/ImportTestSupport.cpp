@@ -1,5 +1,7 @@
 #include "ImportTestSupport.h"
 
+#include "SharewareApp.h"
+
 #include "TextList.h"
 
 #include <fstream>
@@ -43,6 +45,19 @@ const std::vector<std::string>& shippedCountryTable()
         return tv::splitTextLines(s.str());
     }();
     return table;
+}
+
+tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
+                        const std::string& email, const std::string& number, int status)
+{
+    auto c = std::make_unique<tv::TKunde>(app);
+    c->SetFirstName(first);
+    c->SetLastName(last);
+    c->SetEMail(email);
+    c->SetCustomerNumber(number);
+    c->SetStatus(status);
+    c->SetLicenses(1);
+    return app->AddCustomer(std::move(c));
 }
 
 } // namespace importtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Kunde.h"
 #include "Notification.h"
 
 #include <QDateTime>
@@ -22,6 +23,10 @@ const std::vector<std::string>& shippedCountryTable();
 
 // The bytes of a fixture file under tests/fixtures/import.
 std::string fixture(const std::string& name);
+
+// Adds a customer with the fields duplicate searches look at.
+tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
+                        const std::string& email, const std::string& number, int status = tv::kStatusRegistered);
 
 // Fixes the program's clock for the life of a test.
 class FixedClock

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+using importtest::addCustomer;
 using importtest::fixture;
 
 namespace {
@@ -121,19 +122,6 @@ protected:
                                             [this](tv::TSharewareApp& a) { codesFor.push_back(a.Name()); });
     }
 
-    tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
-                            const std::string& email, const std::string& number,
-                            int status = tv::kStatusRegistered)
-    {
-        auto c = std::make_unique<tv::TKunde>(app);
-        c->SetFirstName(first);
-        c->SetLastName(last);
-        c->SetEMail(email);
-        c->SetCustomerNumber(number);
-        c->SetStatus(status);
-        c->SetLicenses(1);
-        return app->AddCustomer(std::move(c));
-    }
 
     RecordingUi ui;
     ScriptedDialog dialog;
