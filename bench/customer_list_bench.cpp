@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "ApplicationList.h"
+#include "CustomerEditing.h"
 #include "CustomerFindForm.h"
 #include "CustomerTree.h"
 #include "Kunde.h"
@@ -198,6 +199,17 @@ int main(int argc, char** argv)
     find.FindFirst();
     report("find: no match among all customers", msSince(start), kTimeTargetMs);
     find.close();
+
+    // Deleting half of the customers, as the Delete command does it.
+    std::vector<tv::TKunde*> half;
+    for (std::size_t i = 0; i < list->AllCustomers().size(); i += 2)
+        half.push_back(list->AllCustomers()[i]);
+    start = Clock::now();
+    tree.clearRows();
+    tv::DeleteCustomers(*list, half);
+    tree.RebuildCustomerList();
+    settle();
+    report("delete 100,000 customers and rebuild", msSince(start), kTimeTargetMs);
 
     std::printf("%s\n", g_missed ? "Some targets MISSED." : "All targets met.");
     return g_missed ? 1 : 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace tv {
@@ -272,6 +273,30 @@ void TApplicationList::clearApplications()
 void TApplicationList::Clear()
 {
     clearApplications();
+}
+
+void TApplicationList::DeleteCustomers(const std::vector<TKunde*>& customers)
+{
+    std::unordered_set<const TKunde*> doomed;
+    std::unordered_set<TSharewareApp*> apps;
+    for (TKunde* c : customers) {
+        if (c && c->Application() && doomed.insert(c).second)
+            apps.insert(c->Application());
+    }
+    // A few go one by one, which keeps the search indexes; many at once drop
+    // the indexes, which the next search builds again.
+    constexpr std::size_t kOneByOne = 64;
+    if (doomed.size() <= kOneByOne) {
+        for (auto it = customers.rbegin(); it != customers.rend(); ++it) {
+            if (*it && doomed.erase(*it))
+                (*it)->Application()->DeleteCustomer(*it);
+        }
+        return;
+    }
+    m_allCustomers.removeIf([&doomed](const TKunde* c) { return doomed.count(c) != 0; });
+    for (const auto& app : m_apps)
+        if (apps.count(app.get()))
+            app->dropCustomers(doomed);
 }
 
 void TApplicationList::customersRemoved(const TSharewareApp* app)

@@ -107,6 +107,9 @@ public:
                             const std::string& registrationKeys, const std::string& email,
                             const std::string& customerNumber, long start = 0) const;
     void SortAllCustomersByNumber();
+    // Removes and destroys the customers, whatever their applications; many at
+    // once cost one pass over the lists instead of one each.
+    void DeleteCustomers(const std::vector<TKunde*>& customers);
     std::string NewCustomerNumber(long start) const;
     void AssignCustomerNumbers(TSharewareApp* app);
     void AssignMissingCustomerNumbers();

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 namespace tv {
 
@@ -270,19 +269,10 @@ std::vector<TKunde*> StoreEditedCustomer(TApplicationList& list, TKunde& edited,
     return samePerson;
 }
 
-void DeleteCustomers(TApplicationList& /*list*/, const std::vector<TKunde*>& customers)
+void DeleteCustomers(TApplicationList& list, const std::vector<TKunde*>& customers)
 {
-    // A customer named twice would be deleted twice, the second time through a
-    // dangling pointer.
-    std::unordered_set<const TKunde*> seen;
-    std::vector<TKunde*> unique;
-    unique.reserve(customers.size());
-    for (TKunde* c : customers)
-        if (c && seen.insert(c).second)
-            unique.push_back(c);
-    for (auto it = unique.rbegin(); it != unique.rend(); ++it)
-        if (TSharewareApp* app = (*it)->Application())
-            app->DeleteCustomer(*it);
+    // From the bottom of the list upwards; a customer named twice goes once.
+    list.DeleteCustomers(customers);
 }
 
 TKunde* FindByCustomerNumber(const TSharewareApp& app, std::string_view customerNumber)

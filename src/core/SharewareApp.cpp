@@ -94,6 +94,12 @@ bool TSharewareApp::DeleteCustomerAt(std::size_t index)
     return true;
 }
 
+void TSharewareApp::dropCustomers(const std::unordered_set<const TKunde*>& doomed)
+{
+    m_customers.removeIf([&doomed](const TKunde* c) { return doomed.count(c) != 0; });
+    std::erase_if(m_owned, [&doomed](const std::unique_ptr<TKunde>& c) { return doomed.count(c.get()) != 0; });
+}
+
 void TSharewareApp::DeleteCustomer(TKunde* customer)
 {
     const long i = m_customers.indexOf(customer);

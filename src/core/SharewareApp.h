@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tv {
@@ -137,6 +138,9 @@ public:
 
     // The list is about to drop every customer at once; skip the per-application pass.
     void detachFromList() { m_list = nullptr; }
+    // Drops those of the customers in `doomed` that are this application's,
+    // in one pass; the list takes them out of AllCustomers itself.
+    void dropCustomers(const std::unordered_set<const TKunde*>& doomed);
 
     // Index bookkeeping, called by customers.
     void customerKeyChanging(TKunde* c);

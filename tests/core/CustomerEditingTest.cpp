@@ -431,6 +431,36 @@ TEST_F(CustomerEditing, DeleteRemovesFromEveryApplicationAndToleratesRepeats)
     EXPECT_EQ(list->AllCustomers(), std::vector<TKunde*>{keep});
 }
 
+// Many at once take the one-pass path; what is left and every search over it
+// must be as if they had gone one by one.
+TEST_F(CustomerEditing, DeletingManyLeavesTheRestSearchable)
+{
+    TSharewareApp* a = addApp("A", "1995", "2195");
+    TSharewareApp* b = addApp("B", "1000", "1200");
+    std::vector<TKunde*> doomed;
+    std::vector<TKunde*> kept;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        TKunde* c = add(i % 2 ? a : b, "First" + n, "Last" + n, "c" + n + "@example.com", "010203-" + n);
+        (i % 3 ? kept : doomed).push_back(c);
+    }
+    // Searches built their indexes before the delete.
+    ASSERT_GE(list->FindInAllCustomers("", "", "", "c3@example.com", ""), 0);
+    doomed.push_back(doomed.front());
+
+    DeleteCustomers(*list, doomed);
+    EXPECT_EQ(list->AllCustomers(), kept);
+    EXPECT_EQ(a->CustomerCount() + b->CustomerCount(), kept.size());
+    for (const TKunde* c : a->CustomerList())
+        EXPECT_EQ(c->Application(), a);
+    EXPECT_EQ(list->FindInAllCustomers("", "", "", "c3@example.com", ""), -1);
+    const long found = list->FindInAllCustomers("", "", "", "c4@example.com", "");
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(list->GetFromAllCustomers(static_cast<std::size_t>(found))->FirstName(), "First4");
+    EXPECT_GE(a->FindCustomer("First5", "Last5", "", "", ""), 0);
+    EXPECT_EQ(list->NewCustomerNumber(0).empty(), false);
+}
+
 TEST_F(CustomerEditing, CopyTakesListPriceInDefaultCurrencyAndRefusesASecondCopy)
 {
     tvtest::FixedClock clock(2026, 12, 13);
