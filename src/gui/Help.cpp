@@ -47,12 +47,12 @@ const std::map<int, QString>& contextPages()
         {2400, QStringLiteral("application-tab.html")}, {2410, QStringLiteral("applications.html")},
         {2420, QStringLiteral("application-tab.html")}, {2500, QStringLiteral("customers.html")},
         {2510, QStringLiteral("customers.html")},       {2520, QStringLiteral("customers.html")},
-        {2530, QStringLiteral("importing.html")},       {2600, QStringLiteral("later.html")},
+        {2530, QStringLiteral("importing.html#file")},       {2600, QStringLiteral("later.html")},
         {2610, QStringLiteral("later.html")},           {2620, QStringLiteral("later.html")},
         {2630, QStringLiteral("later.html")},           {2650, QStringLiteral("later.html")},
         {2700, QStringLiteral("later.html")},           {2800, QStringLiteral("later.html")},
-        {2900, QStringLiteral("general-notes.html")},   {3040, QStringLiteral("importing.html")},
-        {3050, QStringLiteral("importing.html")},
+        {2900, QStringLiteral("general-notes.html")},   {3040, QStringLiteral("importing.html#file")},
+        {3050, QStringLiteral("importing.html#confirm")},
     };
     return pages;
 }
@@ -63,9 +63,9 @@ const std::map<QString, QString>& topicPages()
         {QStringLiteral("IDH_Tallyvane_Help_Topics"), QStringLiteral("index.html")},
         {QStringLiteral("IDH_Tutorial"), QStringLiteral("tutorial.html")},
         {QStringLiteral("IDH_Customer_Database_Toolbar"), QStringLiteral("customers.html")},
-        {QStringLiteral("IDH_Adding_a_Customer_Tutorial"), QStringLiteral("customers.html")},
-        {QStringLiteral("IDH_Copy_Customer"), QStringLiteral("customers.html")},
-        {QStringLiteral("IDH_Registration_Services_Import_Filters"), QStringLiteral("importing.html")},
+        {QStringLiteral("IDH_Adding_a_Customer_Tutorial"), QStringLiteral("customers.html#adding")},
+        {QStringLiteral("IDH_Copy_Customer"), QStringLiteral("customers.html#copying")},
+        {QStringLiteral("IDH_Registration_Services_Import_Filters"), QStringLiteral("importing.html#services")},
         {QStringLiteral("IDH_Menu_Utilities_Look_for_unpaid_licenses"), QStringLiteral("unpaid.html")},
     };
     return pages;
@@ -145,10 +145,15 @@ bool THelp::showPage(const QString& page)
         browser() = b;
     }
     browser()->setSearchPaths({folder()});
-    const QString path = QDir(folder()).filePath(page);
-    if (QFileInfo::exists(path))
-        browser()->setSource(QUrl::fromLocalFile(path));
-    else
+    // "page.html#section" opens the page at that section.
+    const qsizetype hash = page.indexOf(QLatin1Char('#'));
+    const QString path = QDir(folder()).filePath(hash < 0 ? page : page.left(hash));
+    if (QFileInfo::exists(path)) {
+        QUrl url = QUrl::fromLocalFile(path);
+        if (hash >= 0)
+            url.setFragment(page.mid(hash + 1));
+        browser()->setSource(url);
+    } else
         browser()->setHtml(QStringLiteral("<p>The help page %1 is missing from %2.</p>")
                                .arg(page.toHtmlEscaped(), folder().toHtmlEscaped()));
     browser()->show();

@@ -360,21 +360,38 @@ private slots:
         QCOMPARE(!THelp::pageForContext(context).isEmpty(), context != 0);
     }
 
+    // "page.html" or "page.html#anchor", both there.
+    static bool pageAndAnchorExist(const QDir& help, const QString& target)
+    {
+        const qsizetype hash = target.indexOf(QLatin1Char('#'));
+        const QString page = hash < 0 ? target : target.left(hash);
+        if (page.isEmpty() || !help.exists(page))
+            return false;
+        return hash < 0 || anchorsOf(readHelpPage(page)).contains(target.mid(hash + 1));
+    }
+
     void everyHelpTopicHasAPage()
     {
         const QDir help(helpDir());
         for (int context : {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2080, 2090, 2300, 2400, 2410, 2420, 2500,
                             2510, 2520, 2530, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900, 3040, 3050}) {
-            const QString page = THelp::pageForContext(context);
-            QVERIFY2(!page.isEmpty() && help.exists(page), qPrintable(QString::number(context)));
+            QVERIFY2(pageAndAnchorExist(help, THelp::pageForContext(context)), qPrintable(QString::number(context)));
         }
         for (const char* topic :
              {"IDH_Tallyvane_Help_Topics", "IDH_Tutorial", "IDH_Customer_Database_Toolbar",
               "IDH_Adding_a_Customer_Tutorial", "IDH_Copy_Customer", "IDH_Registration_Services_Import_Filters",
               "IDH_Menu_Utilities_Look_for_unpaid_licenses"}) {
-            const QString page = THelp::pageForTopic(QString::fromLatin1(topic));
-            QVERIFY2(!page.isEmpty() && help.exists(page), topic);
+            QVERIFY2(pageAndAnchorExist(help, THelp::pageForTopic(QString::fromLatin1(topic))), topic);
         }
+    }
+
+    void aTopicWithASectionOpensThePageThere()
+    {
+        THelp::setHelpFolder(helpDir());
+        QVERIFY(THelp::showTopic(QStringLiteral("IDH_Copy_Customer")));
+        QCOMPARE(THelp::window()->source().fileName(), QStringLiteral("customers.html"));
+        QCOMPARE(THelp::window()->source().fragment(), QStringLiteral("copying"));
+        THelp::closeWindow();
     }
 
     void helpLinksLeadToPagesAndAnchorsThatExist()
