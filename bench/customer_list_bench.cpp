@@ -200,6 +200,17 @@ int main(int argc, char** argv)
     report("find: no match among all customers", msSince(start), kTimeTargetMs);
     find.close();
 
+    // "Set To Registered" over half of the customers: each changed row is refreshed.
+    std::vector<tv::TKunde*> everyOther;
+    for (std::size_t i = 0; i < list->AllCustomers().size(); i += 2) {
+        list->AllCustomers()[i]->SetStatus(tv::kStatusUnregistered);
+        everyOther.push_back(list->AllCustomers()[i]);
+    }
+    start = Clock::now();
+    tree.RefreshCustomerRows(tv::SetToRegistered(everyOther));
+    settle();
+    report("set 100,000 customers to registered", msSince(start), kTimeTargetMs);
+
     // Deleting half of the customers, as the Delete command does it.
     std::vector<tv::TKunde*> half;
     for (std::size_t i = 0; i < list->AllCustomers().size(); i += 2)

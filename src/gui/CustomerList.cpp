@@ -271,6 +271,7 @@ void TCustomerListModel::rebuild()
 {
     beginResetModel();
     m_rows = m_list.AllCustomers();
+    m_rowIndex.clear();
     forgetRanks();
     endResetModel();
 }
@@ -279,28 +280,59 @@ void TCustomerListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_rowIndex.clear();
     forgetRanks();
     endResetModel();
 }
 
 int TCustomerListModel::rowOf(const TKunde* customer) const
 {
-    const auto it = std::find(m_rows.begin(), m_rows.end(), customer);
-    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+    // Built on the first lookup after a rebuild: commands that refresh many
+    // rows would otherwise search the whole list once per row.
+    if (m_rowIndex.empty() && !m_rows.empty()) {
+        m_rowIndex.reserve(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_rowIndex.emplace(m_rows[i], static_cast<int>(i));
+    }
+    const auto it = m_rowIndex.find(customer);
+    return it == m_rowIndex.end() ? -1 : it->second;
 }
 
 bool TCustomerListModel::refreshCustomer(TKunde* customer)
 {
+    return refreshCustomers({customer}) > 0;
+}
+
+int TCustomerListModel::refreshCustomers(const std::vector<TKunde*>& customers)
+{
     forgetRanks();
-    if (const int row = rowOf(customer); row >= 0) {
-        emit dataChanged(index(row, 0), index(row, kCustomerColumnCount - 1));
-        return false;
+    // One change signal over the rows' span: the tree view looks each
+    // signalled row up by a walk over its rows, so one signal per row costs
+    // a walk per row.
+    int first = rowCount();
+    int last = -1;
+    std::vector<TKunde*> fresh;
+    for (TKunde* c : customers) {
+        if (const int row = rowOf(c); row >= 0) {
+            first = std::min(first, row);
+            last = std::max(last, row);
+        } else if (std::find(fresh.begin(), fresh.end(), c) == fresh.end()) {
+            fresh.push_back(c);
+        }
     }
+    if (last >= 0)
+        emit dataChanged(index(first, 0), index(last, kCustomerColumnCount - 1));
+    if (fresh.empty())
+        return 0;
     const int row = rowCount();
-    beginInsertRows({}, row, row);
-    m_rows.push_back(customer);
+    beginInsertRows({}, row, row + static_cast<int>(fresh.size()) - 1);
+    for (TKunde* c : fresh) {
+        if (!m_rowIndex.empty())
+            m_rowIndex.emplace(c, static_cast<int>(m_rows.size()));
+        m_rows.push_back(c);
+    }
     endInsertRows();
-    return true;
+    return static_cast<int>(fresh.size());
 }
 
 void TCustomerListModel::forgetRanks()

@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -82,6 +83,8 @@ public:
     // Refills the customer's row, or appends one at the end for a new customer.
     // True when a row was appended.
     bool refreshCustomer(TKunde* customer);
+    // The same for many customers at once; the number of rows appended.
+    int refreshCustomers(const std::vector<TKunde*>& customers);
     // Lets go of every row, before the records behind them go away.
     void clear();
 
@@ -98,6 +101,8 @@ private:
 
     TApplicationList& m_list;
     std::vector<TKunde*> m_rows;
+    // Row of each customer; empty until a lookup needs it.
+    mutable std::unordered_map<const TKunde*, int> m_rowIndex;
     mutable std::vector<std::vector<int>> m_ranks;
 };
 

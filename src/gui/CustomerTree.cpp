@@ -151,6 +151,11 @@ void TCustomerTree::RefreshCustomerRow(TKunde* customer)
     m_model.refreshCustomer(customer);
 }
 
+void TCustomerTree::RefreshCustomerRows(const std::vector<TKunde*>& customers)
+{
+    m_model.refreshCustomers(customers);
+}
+
 void TCustomerTree::SetCustomerFilter(const TSharewareApp* onlyApp)
 {
     clearSelection();

@@ -27,6 +27,7 @@ public:
 
     void RebuildCustomerList();
     void RefreshCustomerRow(TKunde* customer);
+    void RefreshCustomerRows(const std::vector<TKunde*>& customers);
     void SelectCustomer(const TKunde* customer);
     // nullptr shows all customers.
     void SetCustomerFilter(const TSharewareApp* onlyApp);

@@ -157,9 +157,8 @@ void TForm1::EditCustomerExecute()
     if (result == TAddCustomerForm::Cancelled)
         return;
     TakeUndoSnapshot("Edit Customer");
-    for (TKunde* entry : StoreEditedCustomer(*m_list, *customer, form.formData()))
-        m_customerTree->RefreshCustomerRow(entry);
-    m_customerTree->RefreshCustomerRow(customer);
+    // Every entry of the same person, the edited one included.
+    m_customerTree->RefreshCustomerRows(StoreEditedCustomer(*m_list, *customer, form.formData()));
     m_customerTree->SelectCustomer(customer);
     refreshCustomerCommands();
     followCustomerForm(result);
@@ -237,8 +236,7 @@ void TForm1::SetToRegisteredExecute()
     const TSharewareApp* current = m_list->CurrentApplication();
     if (m_onlyCurrent->isChecked() && current && current->CustomerCount() == 0)
         return;
-    for (TKunde* c : SetToRegistered(m_customerTree->selectedCustomers()))
-        m_customerTree->RefreshCustomerRow(c);
+    m_customerTree->RefreshCustomerRows(SetToRegistered(m_customerTree->selectedCustomers()));
 }
 
 void TForm1::FindCustomerExecute()

@@ -148,6 +148,14 @@ private slots:
         TKunde* added = addCustomer(a, {"Late", "010199-1", 1, 1});
         QVERIFY(model.refreshCustomer(added));
         QVERIFY(!model.refreshCustomer(added));
+        // Many at once: one change signal over the known rows, new ones appended once.
+        TKunde* later = addCustomer(b, {"Later", "010199-2", 1, 1});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QCOMPARE(model.refreshCustomers({model.customerAt(3), added, later, model.customerAt(5), later}), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed[0][0].toModelIndex().row(), 3);
+        QCOMPARE(changed[0][1].toModelIndex().row(), 20);
+        QCOMPARE(model.rowOf(later), 21);
         model.clear();
         QCOMPARE(filter.rowCount(), 0);
     }
