@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,22 @@ using Clock = std::chrono::steady_clock;
 inline double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// How many targets this run missed; the programs end with 1 when any was.
+inline int& missedTargets()
+{
+    static int missed = 0;
+    return missed;
+}
+
+// A time against its target, one aligned line.
+inline void reportTime(const char* what, double ms, double targetMs)
+{
+    const bool ok = ms < targetMs;
+    if (!ok)
+        ++missedTargets();
+    std::printf("  %-46s %9.1f ms    target < %6.1f ms   %s\n", what, ms, targetMs, ok ? "OK" : "MISSED");
 }
 
 // A "VmHWM:"-style line of /proc/self/status, in KiB; 0 when missing.

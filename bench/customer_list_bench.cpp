@@ -34,33 +34,6 @@ constexpr double kScrollTargetMs = 16.7;
 using bench::Clock;
 using bench::msSince;
 
-int g_missed = 0;
-
-void report(const char* what, double ms, double targetMs)
-{
-    const bool ok = ms < targetMs;
-    if (!ok)
-        ++g_missed;
-    std::printf("  %-46s %9.1f ms    target < %6.1f ms   %s\n", what, ms, targetMs, ok ? "OK" : "MISSED");
-}
-
-// splitmix64, so that every run sorts the same data.
-class Rng
-{
-public:
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t m_state = 20261213;
-};
-
 constexpr std::array<const char*, 12> kFirst = {"James", "Mary",   "John",        "Patricia",
                                                 "Hans",  "Ingrid", "Fran\xe7ois", "Ren\xe9",
                                                 "Yuki",  "Olga",   "Pedro",       "Am\xe9lie"};
@@ -76,7 +49,7 @@ std::string twoDigits(int v)
 
 void fill(tv::TApplicationList& list)
 {
-    Rng rng;
+    bench::Rng rng(20261213);
     std::vector<tv::TSharewareApp*> apps;
     for (int a = 0; a < kApplications; ++a)
         apps.push_back(list.AddApplication("Product " + std::to_string(a + 1)));
@@ -139,16 +112,16 @@ int main(int argc, char** argv)
     tree.RebuildCustomerList();
     tree.SetCustomerFilter(list->CurrentApplication());
     settle();
-    report("rebuild (sorted by First Name, filtered)", msSince(start), kTimeTargetMs);
+    bench::reportTime("rebuild (sorted by First Name, filtered)", msSince(start), kTimeTargetMs);
 
     start = Clock::now();
     tree.SetCustomerFilter(nullptr);
     settle();
-    report("filter: show all customers", msSince(start), kTimeTargetMs);
+    bench::reportTime("filter: show all customers", msSince(start), kTimeTargetMs);
     start = Clock::now();
     tree.SetCustomerFilter(list->CurrentApplication());
     settle();
-    report("filter: only the current application", msSince(start), kTimeTargetMs);
+    bench::reportTime("filter: only the current application", msSince(start), kTimeTargetMs);
     tree.SetCustomerFilter(nullptr);
 
     double worst = 0;
@@ -167,7 +140,7 @@ int main(int argc, char** argv)
     }
     std::string what =
         "sort, slowest column (" + tv::gui::customerColumnCaption(worstColumn).toStdString() + ")";
-    report(what.c_str(), worst, kTimeTargetMs);
+    bench::reportTime(what.c_str(), worst, kTimeTargetMs);
     for (int column : {int(tv::gui::kColLastName), int(tv::gui::kColLicenses),
                        int(tv::gui::kColRegistrationDate), int(tv::gui::kColCustomerId)}) {
         tree.customerModel().rebuild(); // forgets the computed orders
@@ -175,7 +148,7 @@ int main(int argc, char** argv)
         tree.setSortState(column, 1);
         settle();
         what = "sort, first time: " + tv::gui::customerColumnCaption(column).toStdString();
-        report(what.c_str(), msSince(start), kTimeTargetMs);
+        bench::reportTime(what.c_str(), msSince(start), kTimeTargetMs);
     }
 
     QScrollBar* bar = tree.verticalScrollBar();
@@ -187,7 +160,7 @@ int main(int argc, char** argv)
             bar->setValue(0);
         settle();
     }
-    report("scroll one page and paint (mean of 200)", msSince(start) / kPages, kScrollTargetMs);
+    bench::reportTime("scroll one page and paint (mean of 200)", msSince(start) / kPages, kScrollTargetMs);
 
     // The find window walks every shown row when nothing matches.
     tv::TSilentUserInterface silent;
@@ -197,7 +170,7 @@ int main(int argc, char** argv)
     find.lastNameEdit()->setText(QStringLiteral("no such name"));
     start = Clock::now();
     find.FindFirst();
-    report("find: no match among all customers", msSince(start), kTimeTargetMs);
+    bench::reportTime("find: no match among all customers", msSince(start), kTimeTargetMs);
     find.close();
 
     // "Set To Registered" over half of the customers: each changed row is refreshed.
@@ -209,7 +182,7 @@ int main(int argc, char** argv)
     start = Clock::now();
     tree.RefreshCustomerRows(tv::SetToRegistered(everyOther));
     settle();
-    report("set 100,000 customers to registered", msSince(start), kTimeTargetMs);
+    bench::reportTime("set 100,000 customers to registered", msSince(start), kTimeTargetMs);
 
     // Deleting half of the customers, as the Delete command does it.
     std::vector<tv::TKunde*> half;
@@ -220,8 +193,8 @@ int main(int argc, char** argv)
     tv::DeleteCustomers(*list, half);
     tree.RebuildCustomerList();
     settle();
-    report("delete 100,000 customers and rebuild", msSince(start), kTimeTargetMs);
+    bench::reportTime("delete 100,000 customers and rebuild", msSince(start), kTimeTargetMs);
 
-    std::printf("%s\n", g_missed ? "Some targets MISSED." : "All targets met.");
-    return g_missed ? 1 : 0;
+    std::printf("%s\n", bench::missedTargets() ? "Some targets MISSED." : "All targets met.");
+    return bench::missedTargets() ? 1 : 0;
 }

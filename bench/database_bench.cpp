@@ -68,19 +68,11 @@ double mib(double bytes)
     return bytes / (1024.0 * 1024.0);
 }
 
-int g_missed = 0;
-
-void reportTime(const char* what, double ms, double targetMs)
-{
-    const bool ok = ms < targetMs;
-    if (!ok)
-        ++g_missed;
-    std::printf("  %-44s %9.1f ms    target < %6.0f ms   %s\n", what, ms, targetMs, ok ? "OK" : "MISSED");
-}
+using bench::reportTime;
 
 void reportInfo(const char* what, double ms)
 {
-    std::printf("  %-44s %9.1f ms\n", what, ms);
+    std::printf("  %-46s %9.1f ms\n", what, ms);
 }
 
 void reportMemory(const char* what, double bytes, double fileBytes)
@@ -88,8 +80,8 @@ void reportMemory(const char* what, double bytes, double fileBytes)
     const double target = kMemoryFactor * fileBytes;
     const bool ok = bytes < target;
     if (!ok)
-        ++g_missed;
-    std::printf("  %-44s %9.1f MiB   target < %6.1f MiB  %s  (%.2f x file size)\n", what, mib(bytes), mib(target),
+        ++bench::missedTargets();
+    std::printf("  %-46s %9.1f MiB   target < %6.1f MiB  %s  (%.2f x file size)\n", what, mib(bytes), mib(target),
                 ok ? "OK" : "MISSED", bytes / fileBytes);
 }
 
@@ -616,11 +608,12 @@ int fullRun()
     const double childPeak = field(child, "vmhwm_kb") * 1024.0;
     const double childBase = field(child, "baseline_kb") * 1024.0;
     reportMemory("load, separate process", childPeak, fileBytes);
-    std::printf("  %-44s %9.1f MiB   (process before loading: %.1f MiB)\n", "load's own share",
+    std::printf("  %-46s %9.1f MiB   (process before loading: %.1f MiB)\n", "load's own share",
                 mib(childPeak - childBase), mib(childBase));
     reportMemory("whole run", static_cast<double>(statusKb("VmHWM")) * 1024.0, fileBytes);
 
-    std::printf("\n%s\n", g_missed == 0 ? "All targets met." : (std::to_string(g_missed) + " target(s) missed.").c_str());
+    const int missed = bench::missedTargets();
+    std::printf("\n%s\n", missed == 0 ? "All targets met." : (std::to_string(missed) + " target(s) missed.").c_str());
     return 0;
 }
 

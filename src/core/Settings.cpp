@@ -259,10 +259,7 @@ std::vector<std::string> TSettings::ApplicationDefaults()
     d[kSetWindowLeft] = "0";
     d[kSetColumnVisibility] = "1\\1\\0\\1\\1\\1\\1\\1\\0\\0\\1\\0\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\";
     d[kSetOldColumnWidths] = "75\\66\\66\\86\\72\\79\\105\\84\\30\\30\\68\\30\\30\\30\\30\\83\\30\\30\\30\\45\\30\\30\\";
-    d[kSetColumnLayout] =
-        "i0:w120:vf,i1:w57:vt,i2:w59:vt,i3:w51:vf,i4:w66:vt,i5:w59:vt,i6:w55:vt,i7:w77:vf,i8:w62:vt,"
-        "i9:w21:vf,i10:w30:vf,i11:w100:vt,i12:w109:vt,i13:w30:vf,i14:w30:vf,i15:w51:vt,i16:w64:vt,"
-        "i17:w30:vf,i18:w30:vf,i19:w30:vf,i20:w69:vf,i21:w66:vf,i22:w81:vt,";
+    d[kSetColumnLayout] = kDefaultColumnLayout;
 
     const TDay today = TClock::today();
     const QDate end = qdateFromDay(today);

@@ -36,6 +36,13 @@ enum TSettingIndex : int {
     kSettingCount = 37
 };
 
+// Settings value 22 as a first start has it: the customer list's columns in
+// index order with the widths they were given for a smaller font.
+inline constexpr const char* kDefaultColumnLayout =
+    "i0:w120:vf,i1:w57:vt,i2:w59:vt,i3:w51:vf,i4:w66:vt,i5:w59:vt,i6:w55:vt,i7:w77:vf,i8:w62:vt,"
+    "i9:w21:vf,i10:w30:vf,i11:w100:vt,i12:w109:vt,i13:w30:vf,i14:w30:vf,i15:w51:vt,i16:w64:vt,"
+    "i17:w30:vf,i18:w30:vf,i19:w30:vf,i20:w69:vf,i21:w66:vf,i22:w81:vt,";
+
 // The process-wide Blowfish object of the settings store (ECB mode, the
 // store's text form). Created once at start-up, before any settings store.
 class TGlobalBlowFish

@@ -246,7 +246,7 @@ int TCustomerTree::sortDirection() const
 
 void TCustomerTree::setLayoutText(const std::string& text)
 {
-    m_fitPending = text.empty() || text == TSettings::ApplicationDefaults()[kSetColumnLayout];
+    m_fitPending = text.empty() || text == kDefaultColumnLayout;
     QHeaderView* h = header();
     const std::vector<TColumnLayoutEntry> layout = parseColumnLayout(text);
     for (int position = 0; position < static_cast<int>(layout.size()); ++position) {

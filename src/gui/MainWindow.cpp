@@ -923,11 +923,16 @@ void TForm1::offerUndo(const std::string& label)
     undo->setEnabled(true);
 }
 
-void TForm1::UndoExecute()
+void TForm1::withdrawUndo()
 {
     QAction* undo = action(QStringLiteral("Undo"));
     undo->setEnabled(false);
     undo->setText(QStringLiteral("&Undo"));
+}
+
+void TForm1::UndoExecute()
+{
+    withdrawUndo();
     if (!m_list->HasSnapshot())
         return;
     // The rows point at records the snapshot replaces; a read may paint.

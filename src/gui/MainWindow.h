@@ -159,6 +159,7 @@ private:
     void SpeedButton1Click();
     void GenerateRegKeyExecute();
     void offerUndo(const std::string& label);
+    void withdrawUndo();
     void UndoExecute();
     void OpenDatabaseCopyExecute();
     void SaveDatabaseCopyExecute();

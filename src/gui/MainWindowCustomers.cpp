@@ -42,12 +42,7 @@ public:
         : TSingleImportDialogs(list, parent, fromClipboard), m_tree(tree)
     {
     }
-    void removingCustomer(const TKunde&) override
-    {
-        m_tree.clearRows();
-        cleared = true;
-    }
-    bool cleared = false;
+    void removingCustomer(const TKunde&) override { m_tree.clearRows(); }
 
 private:
     TCustomerTree& m_tree;
@@ -283,9 +278,7 @@ void TForm1::ImportFromFileExecute()
     m_customerTree->clearRows();
     const TImportResult result = ImportCustomersFromPath(*m_list, request);
     if (!result.completed) {
-        QAction* undo = action(QStringLiteral("Undo"));
-        undo->setEnabled(false);
-        undo->setText(QStringLiteral("&Undo"));
+        withdrawUndo();
         RebuildCustomerList();
         return;
     }
@@ -318,7 +311,7 @@ void TForm1::ImportSingleNotification(const QString& text, bool fromClipboard)
         tv::ImportSingleNotification(*m_list, toRecord(text), dialogs, [this](TSharewareApp& app) {
             m_keyGenerators->UpdateRegistrationCodes(app, false, false);
         });
-    if (result.replaced || dialogs.cleared)
+    if (result.replaced)
         RebuildCustomerList();
     if (result.licencesAddedTo)
         m_customerTree->RefreshCustomerRow(result.licencesAddedTo);

@@ -1,18 +1,7 @@
 # Runs the real tallyvane-cli through a few steps: cmake -DCLI=... -DWORK=...
 # -DSCENARIO=... [-DDEFAULT_ZOV=...] -P EndToEnd.cmake
 
-function(run_cli expected_rc)
-  execute_process(COMMAND ${CLI} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc STREQUAL "${expected_rc}")
-    message(FATAL_ERROR "tallyvane-cli ${ARGN}: exit code ${rc}, expected ${expected_rc}\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
-endfunction()
-
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/RunCli.cmake")
 
 if(SCENARIO STREQUAL "init_then_check")
   run_cli(0 init "${WORK}/new.zov" --app "First" --app "Second")

@@ -18,15 +18,10 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TApplicationList> list = tvtest::makeList(dir.path());
 
-    TKunde* add(TSharewareApp* app, const std::string& first, const std::string& last, const std::string& email,
-                const std::string& number = "")
+    static TKunde* add(TSharewareApp* app, const std::string& first, const std::string& last,
+                       const std::string& email, const std::string& number = "")
     {
-        auto c = std::make_unique<TKunde>(app);
-        c->SetFirstName(first);
-        c->SetLastName(last);
-        c->SetEMail(email);
-        c->SetCustomerNumber(number);
-        return app->AddCustomer(std::move(c));
+        return tvtest::addCustomer(app, first, last, email, number);
     }
 };
 }  // namespace

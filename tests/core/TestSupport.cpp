@@ -116,12 +116,15 @@ void writeAll(const QString& path, const std::string& bytes)
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-std::string serialize(const tv::TApplicationList& list)
+tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
+                        const std::string& email, const std::string& number)
 {
-    std::string out;
-    tv::TStreamWriter w(out);
-    list.WriteDatabase(w, false);
-    return out;
+    auto c = std::make_unique<tv::TKunde>(app);
+    c->SetFirstName(first);
+    c->SetLastName(last);
+    c->SetEMail(email);
+    c->SetCustomerNumber(number);
+    return app->AddCustomer(std::move(c));
 }
 
 }  // namespace tvtest

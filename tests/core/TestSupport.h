@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApplicationList.h"
-#include "Clock.h"
+#include "CommonTestSupport.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,17 +12,6 @@
 #include <vector>
 
 namespace tvtest {
-
-// Fixes the program's clock for the life of a test.
-class FixedClock
-{
-public:
-    explicit FixedClock(const QDateTime& when) { tv::TClock::setFixed(when); }
-    explicit FixedClock(int y, int m, int d) : FixedClock(QDateTime(QDate(y, m, d), QTime(0, 0))) {}
-    ~FixedClock() { tv::TClock::setFixed(QDateTime()); }
-    FixedClock(const FixedClock&) = delete;
-    FixedClock& operator=(const FixedClock&) = delete;
-};
 
 // Records messages and answers questions from a script.
 class ScriptedUi : public tv::IUserInterface
@@ -61,10 +50,11 @@ std::unique_ptr<tv::TApplicationList> makeList(const QString& dataDir, tv::IUser
 // bytes above 0x7F.
 void fillSample(tv::TApplicationList& list);
 
+// A customer with the fields the searches look at, added to `app`.
+tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
+                        const std::string& email, const std::string& number);
+
 std::string readAll(const QString& path);
 void writeAll(const QString& path, const std::string& bytes);
-
-// The bytes WriteDatabase produces.
-std::string serialize(const tv::TApplicationList& list);
 
 }  // namespace tvtest

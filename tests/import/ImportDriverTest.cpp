@@ -20,6 +20,7 @@
 
 using importtest::addCustomer;
 using importtest::fixture;
+using tvtest::serialize;
 
 namespace {
 
@@ -50,15 +51,6 @@ private:
     long m_after;
     mutable long m_asked = 0;
 };
-
-std::string serialize(const tv::TApplicationList& list)
-{
-    std::string bytes;
-    tv::TStreamWriter out(bytes);
-    list.WriteDatabase(out, false);
-    out.flush();
-    return bytes;
-}
 
 std::string readFile(const QString& path)
 {

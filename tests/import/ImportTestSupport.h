@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "CommonTestSupport.h"
 #include "Kunde.h"
 #include "Notification.h"
 
@@ -28,14 +28,6 @@ std::string fixture(const std::string& name);
 tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
                         const std::string& email, const std::string& number, int status = tv::kStatusRegistered);
 
-// Fixes the program's clock for the life of a test.
-class FixedClock
-{
-public:
-    explicit FixedClock(const QDateTime& when) { tv::TClock::setFixed(when); }
-    ~FixedClock() { tv::TClock::setFixed(QDateTime()); }
-    FixedClock(const FixedClock&) = delete;
-    FixedClock& operator=(const FixedClock&) = delete;
-};
+using tvtest::FixedClock;
 
 } // namespace importtest

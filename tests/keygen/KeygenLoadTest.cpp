@@ -3,6 +3,7 @@
 #include "KeygenTestSupport.h"
 
 #include "Clock.h"
+#include "CommonTestSupport.h"
 #include "Kunde.h"
 
 #include <QDateTime>
@@ -23,14 +24,7 @@ class KeygenLoad : public kgtest::KeygenFixture
 {
 };
 
-class FixedClock
-{
-public:
-    explicit FixedClock(const QDateTime& when) { tv::TClock::setFixed(when); }
-    ~FixedClock() { tv::TClock::setFixed(QDateTime()); }
-    FixedClock(const FixedClock&) = delete;
-    FixedClock& operator=(const FixedClock&) = delete;
-};
+using tvtest::FixedClock;
 
 TEST_F(KeygenLoad, TheTestCallPassesTheTestValuesAndItsKeyFileIsDeleted)
 {
