@@ -109,16 +109,11 @@ void TCustomerTree::dropEvent(QDropEvent* event)
     QMetaObject::invokeMethod(this, [this, text] { emit textDropped(text); }, Qt::QueuedConnection);
 }
 
-void TCustomerTree::resort()
-{
-    const int column = m_filter.sortColumn();
-    m_filter.sort(column, m_filter.sortOrder());
-}
-
 void TCustomerTree::RebuildCustomerList()
 {
+    // The proxy sorts a new mapping itself, after a reset as after a filter
+    // switch: no second sort here.
     m_model.rebuild();
-    resort();
     if (m_fitPending && m_model.rowCount() > 0) {
         m_fitPending = false;
         fitColumnsToContents();
@@ -160,7 +155,6 @@ void TCustomerTree::SetCustomerFilter(const TSharewareApp* onlyApp)
 {
     clearSelection();
     m_filter.setOnlyApplication(onlyApp);
-    resort();
 }
 
 void TCustomerTree::SelectCustomer(const TKunde* customer)

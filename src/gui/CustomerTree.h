@@ -65,7 +65,6 @@ protected:
 
 private:
     void headerClicked();
-    void resort();
     void fitColumnsToContents();
 
     TCustomerListModel m_model;

@@ -258,6 +258,24 @@ private slots:
         filter.setOnlyApplication(nullptr);
         QCOMPARE(firstNames(filter), (QStringList{"Aa", "Ab", "Al", "Bo", "Cy"}));
     }
+    void aRebuildPutsAppendedRowsInPlace()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TSharewareApp* alpha = w->list().CurrentApplication();
+        addCustomer(alpha, {"Bo", "010203-1", 1, 1});
+        addCustomer(alpha, {"Cy", "010203-2", 1, 1});
+        TCustomerTree* tree = w->customerTree();
+        tree->setSortState(kColFirstName, 1);
+        w->RebuildCustomerList();
+        tree->RefreshCustomerRow(addCustomer(alpha, {"Al", "010203-3", 1, 1}));
+        QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Bo", "Cy", "Al"}));
+        w->RebuildCustomerList();
+        QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Al", "Bo", "Cy"}));
+        w->allCustomersSwitch()->setChecked(true);
+        QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Al", "Bo", "Cy"}));
+    }
+
     void windowFilterAndCounts()
     {
         TGuiFixture f;
