@@ -89,8 +89,8 @@ void TForm1::customerAdded(TKunde* customer)
 {
     m_customerTree->RefreshCustomerRow(customer);
     updateCounts();
+    // Selecting refreshes the commands through the selection's signals.
     m_customerTree->SelectCustomer(customer);
-    refreshCustomerCommands();
 }
 
 void TForm1::followCustomerForm(int result)
@@ -155,7 +155,6 @@ void TForm1::EditCustomerExecute()
     // Every entry of the same person, the edited one included.
     m_customerTree->RefreshCustomerRows(StoreEditedCustomer(*m_list, *customer, form.formData()));
     m_customerTree->SelectCustomer(customer);
-    refreshCustomerCommands();
     followCustomerForm(result);
 }
 
@@ -218,7 +217,6 @@ void TForm1::CopyCustomerExecute()
         updateCounts();
         if (m_allCustomers->isChecked())
             m_customerTree->SelectCustomer(copy);
-        refreshCustomerCommands();
         return;
     }
 }
@@ -243,10 +241,8 @@ void TForm1::FindCustomerExecute()
         connect(m_findForm, &TCustomerFindForm::filterChosen, this, [this](bool onlyCurrent) {
             (onlyCurrent ? m_onlyCurrent : m_allCustomers)->setChecked(true);
         });
-        connect(m_findForm, &TCustomerFindForm::customerFound, this, [this] {
-            m_pages->setCurrentIndex(kCustomersTab);
-            refreshCustomerCommands();
-        });
+        connect(m_findForm, &TCustomerFindForm::customerFound, this,
+                [this] { m_pages->setCurrentIndex(kCustomersTab); });
     }
     const TSharewareApp* app = m_list->CurrentApplication();
     m_findForm->open(app ? fromRecord(app->Name()) : QString(), m_onlyCurrent->isChecked());
