@@ -6,12 +6,12 @@
 
 #include "BenchSupport.h"
 
-#include "ApplicationList.h"
-#include "CustomerEditing.h"
-#include "CustomerFindForm.h"
-#include "CustomerTree.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/CustomerEditing.h"
+#include "gui/CustomerFindForm.h"
+#include "gui/CustomerTree.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -9,15 +9,15 @@
 
 #include "BenchSupport.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "DayNumber.h"
-#include "Kunde.h"
-#include "Money.h"
-#include "OutBox.h"
-#include "Settings.h"
-#include "SharewareApp.h"
-#include "Stationery.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/DayNumber.h"
+#include "core/Kunde.h"
+#include "core/Money.h"
+#include "core/OutBox.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
+#include "core/Stationery.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -8,17 +8,17 @@
 
 #include "BenchSupport.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "FieldRules.h"
-#include "ImportDriver.h"
-#include "Kunde.h"
-#include "Notification.h"
-#include "Recognition.h"
-#include "Services.h"
-#include "Settings.h"
-#include "SharewareApp.h"
-#include "TextUtil.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "import/FieldRules.h"
+#include "import/ImportDriver.h"
+#include "core/Kunde.h"
+#include "import/Notification.h"
+#include "import/Recognition.h"
+#include "import/Services.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
+#include "import/TextUtil.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,11 +4,11 @@
 //
 //   keygen_bench [library]     the sample library unless another is named
 
-#include "ApplicationList.h"
-#include "KeyGenerators.h"
-#include "Kunde.h"
-#include "Settings.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "keygen/KeyGenerators.h"
+#include "core/Kunde.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
 
 #include <QString>
 

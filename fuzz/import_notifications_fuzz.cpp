@@ -4,13 +4,13 @@
 // raise, or leave a database behind that does not save and load back to the
 // same bytes.
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "ImportDriver.h"
-#include "Kunde.h"
-#include "Settings.h"
-#include "SharewareApp.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "import/ImportDriver.h"
+#include "core/Kunde.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
+#include "core/Stream.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -6,14 +6,14 @@
 // Started with --write-seeds=DIR, it writes the seed corpus instead of fuzzing
 // (libFuzzer itself ignores flags that start with "--").
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Kunde.h"
-#include "OutBox.h"
-#include "Settings.h"
-#include "SharewareApp.h"
-#include "Stationery.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Kunde.h"
+#include "core/OutBox.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
+#include "core/Stationery.h"
+#include "core/Stream.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "CheckCommand.h"
+#include "cli/CheckCommand.h"
 
-#include "CliUserInterface.h"
+#include "cli/CliUserInterface.h"
 
 #include <ostream>
 

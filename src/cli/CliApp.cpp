@@ -1,10 +1,11 @@
-#include "CliApp.h"
+#include "cli/CliApp.h"
 
-#include "CheckCommand.h"
-#include "DumpCommand.h"
-#include "ImportCommand.h"
-#include "InitCommand.h"
-#include "RestoreCommand.h"
+#include "cli/CheckCommand.h"
+#include "cli/DumpCommand.h"
+#include "cli/ImportCommand.h"
+#include "cli/InitCommand.h"
+#include "cli/RestoreCommand.h"
+#include "cli/Subcommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -73,6 +74,10 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     importDelimited->add_option("--separator", separator, "the column separator; \"Space\" for the blank")
         ->required();
 
+    // Later groups of commands register here, each in its own file.
+    TSubcommands registered;
+    (void)registered;
+
     try {
         // CLI11 takes the arguments last to first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -94,6 +99,10 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
         return TImportCommand(ctx).run(importOptions, orderDate);
     if (importDelimited->parsed())
         return TImportDelimitedCommand(ctx).run(importOptions, separator);
+    for (const TSubcommand& sub : registered) {
+        if (sub.command->parsed())
+            return sub.run();
+    }
     return 2;
 }
 

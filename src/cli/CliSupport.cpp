@@ -1,7 +1,7 @@
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
-#include "CliUserInterface.h"
-#include "Stream.h"
+#include "cli/CliUserInterface.h"
+#include "core/Stream.h"
 
 #include <QDir>
 #include <QFile>

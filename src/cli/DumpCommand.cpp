@@ -1,7 +1,7 @@
-#include "DumpCommand.h"
+#include "cli/DumpCommand.h"
 
-#include "CliUserInterface.h"
-#include "JsonCodec.h"
+#include "cli/CliUserInterface.h"
+#include "cli/JsonCodec.h"
 
 #include <ostream>
 

@@ -1,11 +1,11 @@
-#include "ImportCommand.h"
+#include "cli/ImportCommand.h"
 
-#include "CliUserInterface.h"
-#include "Clock.h"
-#include "Cp1252.h"
-#include "DayNumber.h"
-#include "ImportDriver.h"
-#include "Stream.h"
+#include "cli/CliUserInterface.h"
+#include "core/Clock.h"
+#include "core/Cp1252.h"
+#include "core/DayNumber.h"
+#include "import/ImportDriver.h"
+#include "core/Stream.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "InitCommand.h"
+#include "cli/InitCommand.h"
 
-#include "CliUserInterface.h"
-#include "Cp1252.h"
-#include "Stream.h"
+#include "cli/CliUserInterface.h"
+#include "core/Cp1252.h"
+#include "core/Stream.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "JsonCodec.h"
+#include "cli/JsonCodec.h"
 
-#include "ApplicationList.h"
-#include "CliSupport.h"
-#include "Cp1252.h"
-#include "DayNumber.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "cli/CliSupport.h"
+#include "core/Cp1252.h"
+#include "core/DayNumber.h"
+#include "core/Stream.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
-#include "RestoreCommand.h"
+#include "cli/RestoreCommand.h"
 
-#include "CliUserInterface.h"
-#include "JsonCodec.h"
+#include "cli/CliUserInterface.h"
+#include "cli/JsonCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "CliApp.h"
-#include "CliSupport.h"
-#include "Settings.h"
+#include "cli/CliApp.h"
+#include "cli/CliSupport.h"
+#include "core/Settings.h"
 
 #include <exception>
 #include <iostream>

@@ -1,9 +1,9 @@
-#include "ApplicationList.h"
+#include "core/ApplicationList.h"
 
-#include "Clock.h"
-#include "Money.h"
-#include "Settings.h"
-#include "Stream.h"
+#include "core/Clock.h"
+#include "core/Money.h"
+#include "core/Settings.h"
+#include "core/Stream.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AuthorDetails.h"
-#include "CustomerSet.h"
-#include "OutBox.h"
-#include "Settings.h"
-#include "SharewareApp.h"
-#include "Stationery.h"
-#include "UserInterface.h"
+#include "core/AuthorDetails.h"
+#include "core/CustomerSet.h"
+#include "core/OutBox.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
+#include "core/Stationery.h"
+#include "core/UserInterface.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "AuthorDetails.h"
+#include "core/AuthorDetails.h"
 
-#include "Money.h"
-#include "Stream.h"
+#include "core/Money.h"
+#include "core/Stream.h"
 
 namespace tv {
 

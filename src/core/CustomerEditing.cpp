@@ -1,12 +1,12 @@
-#include "CustomerEditing.h"
+#include "core/CustomerEditing.h"
 
-#include "ApplicationList.h"
-#include "Cp1252.h"
-#include "Kunde.h"
-#include "Money.h"
-#include "ReferenceLists.h"
-#include "SharewareApp.h"
-#include "UserInterface.h"
+#include "core/ApplicationList.h"
+#include "core/Cp1252.h"
+#include "core/Kunde.h"
+#include "core/Money.h"
+#include "core/ReferenceLists.h"
+#include "core/SharewareApp.h"
+#include "core/UserInterface.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "CustomerIndex.h"
+#include "core/CustomerIndex.h"
 
-#include "Kunde.h"
+#include "core/Kunde.h"
 
 #include <algorithm>
 

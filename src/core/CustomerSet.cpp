@@ -1,6 +1,6 @@
-#include "CustomerSet.h"
+#include "core/CustomerSet.h"
 
-#include "Kunde.h"
+#include "core/Kunde.h"
 
 #include <algorithm>
 

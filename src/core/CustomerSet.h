@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomerIndex.h"
+#include "core/CustomerIndex.h"
 
 #include <cstdint>
 #include <functional>

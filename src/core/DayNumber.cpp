@@ -1,4 +1,4 @@
-#include "DayNumber.h"
+#include "core/DayNumber.h"
 
 #include <cstdio>
 #include <limits>

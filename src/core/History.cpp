@@ -1,7 +1,7 @@
-#include "History.h"
+#include "core/History.h"
 
-#include "Money.h"
-#include "Stream.h"
+#include "core/Money.h"
+#include "core/Stream.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
-#include "Kunde.h"
+#include "core/Kunde.h"
 
-#include "Money.h"
-#include "SharewareApp.h"
-#include "Stream.h"
+#include "core/Money.h"
+#include "core/SharewareApp.h"
+#include "core/Stream.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
-#include "Money.h"
+#include "core/Money.h"
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "OutBox.h"
+#include "core/OutBox.h"
 
-#include "Cp1252.h"
-#include "Stream.h"
-#include "TextList.h"
+#include "core/Cp1252.h"
+#include "core/Stream.h"
+#include "core/TextList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ReferenceLists.h"
+#include "core/ReferenceLists.h"
 
-#include "Money.h"
-#include "SharewareApp.h"
+#include "core/Money.h"
+#include "core/SharewareApp.h"
 
 #include <algorithm>
 #include <array>

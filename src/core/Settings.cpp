@@ -1,9 +1,9 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
-#include "Clock.h"
-#include "Cp1252.h"
-#include "DayNumber.h"
-#include "Money.h"
+#include "core/Clock.h"
+#include "core/Cp1252.h"
+#include "core/DayNumber.h"
+#include "core/Money.h"
 
 #include <QDir>
 #include <QFile>

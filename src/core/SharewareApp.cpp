@@ -1,8 +1,8 @@
-#include "SharewareApp.h"
+#include "core/SharewareApp.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Stream.h"
 
 #include <algorithm>
 

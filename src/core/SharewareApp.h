@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CustomerSet.h"
-#include "DayNumber.h"
-#include "History.h"
-#include "Kunde.h"
+#include "core/CustomerSet.h"
+#include "core/DayNumber.h"
+#include "core/History.h"
+#include "core/Kunde.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "Stationery.h"
+#include "core/Stationery.h"
 
-#include "Clock.h"
-#include "Money.h"
-#include "Stream.h"
+#include "core/Clock.h"
+#include "core/Money.h"
+#include "core/Stream.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DayNumber.h"
+#include "core/DayNumber.h"
 
 #include <array>
 #include <cstdint>

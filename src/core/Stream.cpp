@@ -1,4 +1,4 @@
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <QIODevice>
 

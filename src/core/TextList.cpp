@@ -1,4 +1,4 @@
-#include "TextList.h"
+#include "core/TextList.h"
 
 namespace tv {
 

@@ -1,13 +1,13 @@
-#include "AddCustomerForm.h"
+#include "gui/AddCustomerForm.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "GuiText.h"
-#include "Help.h"
-#include "Kunde.h"
-#include "Money.h"
-#include "ReferenceLists.h"
-#include "Settings.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
+#include "core/Kunde.h"
+#include "core/Money.h"
+#include "core/ReferenceLists.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomerEditing.h"
+#include "core/CustomerEditing.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "ApplicationTab.h"
+#include "gui/ApplicationTab.h"
 
-#include "DayNumber.h"
-#include "GuiText.h"
-#include "Help.h"
-#include "SharewareApp.h"
-#include "UserInterface.h"
+#include "core/DayNumber.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
+#include "core/SharewareApp.h"
+#include "core/UserInterface.h"
 
 #include <QComboBox>
 #include <QDateEdit>

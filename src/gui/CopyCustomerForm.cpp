@@ -1,9 +1,9 @@
-#include "CopyCustomerForm.h"
+#include "gui/CopyCustomerForm.h"
 
-#include "Cp1252.h"
-#include "Help.h"
-#include "MessageBoxes.h"
-#include "Money.h"
+#include "core/Cp1252.h"
+#include "gui/Help.h"
+#include "gui/MessageBoxes.h"
+#include "core/Money.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "CustomerFindForm.h"
+#include "gui/CustomerFindForm.h"
 
-#include "Cp1252.h"
-#include "CustomerEditing.h"
-#include "CustomerTree.h"
-#include "MessageBoxes.h"
+#include "core/Cp1252.h"
+#include "core/CustomerEditing.h"
+#include "gui/CustomerTree.h"
+#include "gui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "CustomerList.h"
+#include "gui/CustomerList.h"
 
-#include "ApplicationList.h"
-#include "Cp1252.h"
-#include "DayNumber.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/Cp1252.h"
+#include "core/DayNumber.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 
 #include <QLocale>
 

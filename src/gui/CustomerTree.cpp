@@ -1,6 +1,6 @@
-#include "CustomerTree.h"
+#include "gui/CustomerTree.h"
 
-#include "Settings.h"
+#include "core/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomerList.h"
+#include "gui/CustomerList.h"
 
 #include <QDialog>
 #include <QTreeView>

@@ -1,8 +1,8 @@
-#include "DownloadTimeForm.h"
+#include "gui/DownloadTimeForm.h"
 
-#include "ApplicationList.h"
-#include "Cp1252.h"
-#include "Help.h"
+#include "core/ApplicationList.h"
+#include "core/Cp1252.h"
+#include "gui/Help.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

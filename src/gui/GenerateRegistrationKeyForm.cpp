@@ -1,7 +1,7 @@
-#include "GenerateRegistrationKeyForm.h"
+#include "gui/GenerateRegistrationKeyForm.h"
 
-#include "GuiText.h"
-#include "Help.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyGenerators.h"
+#include "keygen/KeyGenerators.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "Help.h"
+#include "gui/Help.h"
 
 #include <QApplication>
 #include <QDir>

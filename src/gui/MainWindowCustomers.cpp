@@ -1,24 +1,24 @@
 // The customer commands of the main window: the dialogs collect, the
 // libraries change the records, and the list shows the result.
 
-#include "MainWindow.h"
+#include "gui/MainWindow.h"
 
-#include "AddCustomerForm.h"
-#include "Clock.h"
-#include "CopyCustomerForm.h"
-#include "CustomerEditing.h"
-#include "CustomerFindForm.h"
-#include "CustomerTree.h"
-#include "GuiText.h"
-#include "ImportDriver.h"
-#include "KeyGenerators.h"
-#include "ReferenceLists.h"
-#include "SingleImport.h"
-#include "UnpaidOrders.h"
-#include "import/CustomerImportForm.h"
-#include "import/ImportCustomerForm.h"
-#include "import/ParsingResults.h"
-#include "tools/PromisedToPayForm.h"
+#include "gui/AddCustomerForm.h"
+#include "core/Clock.h"
+#include "gui/CopyCustomerForm.h"
+#include "core/CustomerEditing.h"
+#include "gui/CustomerFindForm.h"
+#include "gui/CustomerTree.h"
+#include "gui/GuiText.h"
+#include "import/ImportDriver.h"
+#include "keygen/KeyGenerators.h"
+#include "core/ReferenceLists.h"
+#include "import/SingleImport.h"
+#include "tools/UnpaidOrders.h"
+#include "gui/import/CustomerImportForm.h"
+#include "gui/import/ImportCustomerForm.h"
+#include "gui/import/ParsingResults.h"
+#include "gui/tools/PromisedToPayForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "gui/MessageBoxes.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "NewStationery.h"
+#include "gui/NewStationery.h"
 
-#include "Help.h"
+#include "gui/Help.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "OptionsForm.h"
+#include "gui/OptionsForm.h"
 
-#include "ApplicationList.h"
-#include "Cp1252.h"
-#include "GuiText.h"
-#include "Help.h"
-#include "PasswordStore.h"
-#include "ReferenceLists.h"
-#include "Settings.h"
+#include "core/ApplicationList.h"
+#include "core/Cp1252.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
+#include "gui/PasswordStore.h"
+#include "core/ReferenceLists.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

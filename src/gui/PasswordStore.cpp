@@ -1,4 +1,4 @@
-#include "PasswordStore.h"
+#include "gui/PasswordStore.h"
 
 #include <QEventLoop>
 #include <QTimer>

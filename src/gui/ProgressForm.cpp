@@ -1,4 +1,4 @@
-#include "ProgressForm.h"
+#include "gui/ProgressForm.h"
 
 #include <QApplication>
 #include <QLabel>

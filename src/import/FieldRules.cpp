@@ -1,10 +1,10 @@
-#include "FieldRules.h"
+#include "import/FieldRules.h"
 
-#include "ServiceRegistry.h"
-#include "TextUtil.h"
+#include "import/ServiceRegistry.h"
+#include "import/TextUtil.h"
 
-#include "Money.h"
-#include "SharewareApp.h"
+#include "core/Money.h"
+#include "core/SharewareApp.h"
 
 #include <charconv>
 #include <optional>

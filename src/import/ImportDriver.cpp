@@ -1,16 +1,16 @@
-#include "ImportDriver.h"
+#include "import/ImportDriver.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Cp1252.h"
-#include "FieldRules.h"
-#include "Kunde.h"
-#include "Money.h"
-#include "OrderDate.h"
-#include "Recognition.h"
-#include "ReferenceLists.h"
-#include "SharewareApp.h"
-#include "TextUtil.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Cp1252.h"
+#include "import/FieldRules.h"
+#include "core/Kunde.h"
+#include "core/Money.h"
+#include "import/OrderDate.h"
+#include "import/Recognition.h"
+#include "core/ReferenceLists.h"
+#include "core/SharewareApp.h"
+#include "import/TextUtil.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Notification.h"
+#include "import/Notification.h"
 
-#include "Services.h"
-#include "TextUtil.h"
+#include "import/Services.h"
+#include "import/TextUtil.h"
 
 #include <algorithm>
 #include <utility>

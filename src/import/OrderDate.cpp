@@ -1,10 +1,10 @@
-#include "OrderDate.h"
+#include "import/OrderDate.h"
 
-#include "ServiceRegistry.h"
-#include "TextUtil.h"
+#include "import/ServiceRegistry.h"
+#include "import/TextUtil.h"
 
-#include "Clock.h"
-#include "Money.h"
+#include "core/Clock.h"
+#include "core/Money.h"
 
 #include <array>
 #include <limits>

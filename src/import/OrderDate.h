@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notification.h"
-#include "Services.h"
+#include "import/Notification.h"
+#include "import/Services.h"
 
 #include <QDateTime>
 

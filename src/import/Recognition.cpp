@@ -1,6 +1,6 @@
-#include "Recognition.h"
+#include "import/Recognition.h"
 
-#include "TextUtil.h"
+#include "import/TextUtil.h"
 
 #include <algorithm>
 #include <vector>

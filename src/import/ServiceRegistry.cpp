@@ -1,6 +1,6 @@
-#include "ServiceRegistry.h"
+#include "import/ServiceRegistry.h"
 
-#include "TextUtil.h"
+#include "import/TextUtil.h"
 
 namespace tv::importrules {
 

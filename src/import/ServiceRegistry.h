@@ -5,8 +5,8 @@
 // service means adding one definition to the registry in ServiceRegistry.cpp
 // (plus its recognition and start-marker rows, whose order is global).
 
-#include "Notification.h"
-#include "Services.h"
+#include "import/Notification.h"
+#include "import/Services.h"
 
 #include <set>
 #include <string>

@@ -1,8 +1,8 @@
-#include "Services.h"
+#include "import/Services.h"
 
-#include "ServiceRegistry.h"
+#include "import/ServiceRegistry.h"
 
-#include "ReferenceLists.h"
+#include "core/ReferenceLists.h"
 
 #include <array>
 

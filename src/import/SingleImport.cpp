@@ -1,12 +1,12 @@
-#include "SingleImport.h"
+#include "import/SingleImport.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Cp1252.h"
-#include "ImportDriver.h"
-#include "Kunde.h"
-#include "Services.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Cp1252.h"
+#include "import/ImportDriver.h"
+#include "core/Kunde.h"
+#include "import/Services.h"
+#include "core/SharewareApp.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cp1252.h"  // the case mapping
+#include "core/Cp1252.h"  // the case mapping
 
 #include <string>
 #include <string_view>

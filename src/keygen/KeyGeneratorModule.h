@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DayNumber.h"
-#include "HostProcess.h"
+#include "core/DayNumber.h"
+#include "keygen/HostProcess.h"
 
 #include <tallyvane/keygen.h>
 

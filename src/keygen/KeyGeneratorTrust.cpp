@@ -1,4 +1,4 @@
-#include "KeyGeneratorTrust.h"
+#include "keygen/KeyGeneratorTrust.h"
 
 #include <QCryptographicHash>
 #include <QDir>

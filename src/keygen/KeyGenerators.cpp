@@ -1,10 +1,10 @@
-#include "KeyGenerators.h"
+#include "keygen/KeyGenerators.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Cp1252.h"
-#include "Settings.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Cp1252.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
 
 #include <QFileInfo>
 

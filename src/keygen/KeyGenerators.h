@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyGeneratorModule.h"
-#include "KeyGeneratorTrust.h"
-#include "UserInterface.h"
+#include "keygen/KeyGeneratorModule.h"
+#include "keygen/KeyGeneratorTrust.h"
+#include "core/UserInterface.h"
 
 #include <QDate>
 

@@ -1,10 +1,10 @@
-#include "UnpaidOrders.h"
+#include "tools/UnpaidOrders.h"
 
-#include "ApplicationList.h"
-#include "Kunde.h"
-#include "Money.h"
-#include "Settings.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/Kunde.h"
+#include "core/Money.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
 #include "CliTestSupport.h"
 
-#include "CliApp.h"
-#include "Clock.h"
-#include "Stream.h"
+#include "cli/CliApp.h"
+#include "core/Clock.h"
+#include "core/Stream.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "CliTestSupport.h"
 
-#include "Clock.h"
-#include "Stream.h"
+#include "core/Clock.h"
+#include "core/Stream.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "CliTestSupport.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <QFile>
 

@@ -3,11 +3,11 @@
 
 #include "CliTestSupport.h"
 
-#include "Clock.h"
-#include "Kunde.h"
-#include "Services.h"
-#include "SharewareApp.h"
-#include "Stream.h"
+#include "core/Clock.h"
+#include "core/Kunde.h"
+#include "import/Services.h"
+#include "core/SharewareApp.h"
+#include "core/Stream.h"
 
 #include <QDir>
 #include <QFile>

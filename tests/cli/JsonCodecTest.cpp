@@ -3,8 +3,8 @@
 
 #include "CliTestSupport.h"
 
-#include "JsonCodec.h"
-#include "Stream.h"
+#include "cli/JsonCodec.h"
+#include "core/Stream.h"
 
 using namespace clitest;
 using tv::cli::TJson;

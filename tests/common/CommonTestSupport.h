@@ -2,9 +2,9 @@
 
 // Helpers every headless test program may use (they all link tallyvane_test_main).
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Stream.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // The customer dialog's rules and the customer commands, without widgets.
-#include "CustomerEditing.h"
+#include "core/CustomerEditing.h"
 
-#include "ApplicationList.h"
+#include "core/ApplicationList.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>

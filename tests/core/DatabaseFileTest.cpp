@@ -1,7 +1,7 @@
 // The database file: its layout written by hand, round trips, damage, older
 // versions, saving through a temporary file and loading with the backup.
-#include "ApplicationList.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Stream.h"
 #include "TestSupport.h"
 
 #include <QDir>

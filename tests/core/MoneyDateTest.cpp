@@ -1,7 +1,7 @@
 // Money and day numbers.
-#include "Cp1252.h"
-#include "DayNumber.h"
-#include "Money.h"
+#include "core/Cp1252.h"
+#include "core/DayNumber.h"
+#include "core/Money.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

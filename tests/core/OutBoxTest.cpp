@@ -1,6 +1,6 @@
 // The outbox: derived counts, attachment copies, and the block.
-#include "ApplicationList.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Stream.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Customer, application, history and bug records and the customer searches.
-#include "ApplicationList.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Stream.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "ReferenceLists.h"
+#include "core/ReferenceLists.h"
 
-#include "ApplicationList.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/SharewareApp.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <QFile>
 

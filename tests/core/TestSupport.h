@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationList.h"
+#include "core/ApplicationList.h"
 #include "CommonTestSupport.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "AddCustomerForm.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
+#include "gui/AddCustomerForm.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 
 #include <QCheckBox>
 #include <QClipboard>

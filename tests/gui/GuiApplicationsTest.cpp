@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "ApplicationTab.h"
+#include "gui/ApplicationTab.h"
 
 #include <QAction>
 #include <QComboBox>

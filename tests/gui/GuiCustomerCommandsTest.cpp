@@ -1,16 +1,16 @@
 #include "GuiTestSupport.h"
 
-#include "AddCustomerForm.h"
-#include "Clock.h"
-#include "CopyCustomerForm.h"
-#include "CustomerTree.h"
-#include "Kunde.h"
-#include "ProgressForm.h"
-#include "SharewareApp.h"
-#include "import/CustomerImportForm.h"
-#include "import/ImportCustomerForm.h"
-#include "import/ParsingResults.h"
-#include "tools/PromisedToPayForm.h"
+#include "gui/AddCustomerForm.h"
+#include "core/Clock.h"
+#include "gui/CopyCustomerForm.h"
+#include "gui/CustomerTree.h"
+#include "core/Kunde.h"
+#include "gui/ProgressForm.h"
+#include "core/SharewareApp.h"
+#include "gui/import/CustomerImportForm.h"
+#include "gui/import/ImportCustomerForm.h"
+#include "gui/import/ParsingResults.h"
+#include "gui/tools/PromisedToPayForm.h"
 
 #include <QAction>
 #include <QCheckBox>

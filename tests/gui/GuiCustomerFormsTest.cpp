@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "Clock.h"
-#include "CopyCustomerForm.h"
-#include "CustomerFindForm.h"
-#include "CustomerTree.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
-#include "tools/PromisedToPayForm.h"
+#include "core/Clock.h"
+#include "gui/CopyCustomerForm.h"
+#include "gui/CustomerFindForm.h"
+#include "gui/CustomerTree.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
+#include "gui/tools/PromisedToPayForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
-#include "CustomerList.h"
-#include "CustomerTree.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
+#include "gui/CustomerList.h"
+#include "gui/CustomerTree.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "ApplicationTab.h"
-#include "DownloadTimeForm.h"
-#include "FileDialogs.h"
-#include "Help.h"
-#include "OptionsForm.h"
-#include "ServiceRegistry.h"
-#include "Services.h"
+#include "gui/ApplicationTab.h"
+#include "gui/DownloadTimeForm.h"
+#include "gui/FileDialogs.h"
+#include "gui/Help.h"
+#include "gui/OptionsForm.h"
+#include "import/ServiceRegistry.h"
+#include "import/Services.h"
 
 #include <QAction>
 #include <QCheckBox>

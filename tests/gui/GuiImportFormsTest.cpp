@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "DayNumber.h"
-#include "import/CustomerImportForm.h"
-#include "import/ImportCustomerForm.h"
-#include "import/ParsingResults.h"
-#include "tools/PromisedToPayForm.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/DayNumber.h"
+#include "gui/import/CustomerImportForm.h"
+#include "gui/import/ImportCustomerForm.h"
+#include "gui/import/ParsingResults.h"
+#include "gui/tools/PromisedToPayForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

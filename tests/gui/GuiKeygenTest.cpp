@@ -4,14 +4,14 @@
 
 #include "GuiTestSupport.h"
 
-#include "AddCustomerForm.h"
+#include "gui/AddCustomerForm.h"
 
-#include "ApplicationTab.h"
-#include "FileDialogs.h"
-#include "GenerateRegistrationKeyForm.h"
-#include "KeyGenerators.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
+#include "gui/ApplicationTab.h"
+#include "gui/FileDialogs.h"
+#include "gui/GenerateRegistrationKeyForm.h"
+#include "keygen/KeyGenerators.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "SingleInstance.h"
+#include "gui/SingleInstance.h"
 
 #include <QLocalServer>
 #include <QProcess>

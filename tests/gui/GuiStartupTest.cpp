@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 
-#include "ApplicationTab.h"
-#include "ProgressForm.h"
+#include "gui/ApplicationTab.h"
+#include "gui/ProgressForm.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MainWindow.h"
-#include "NewStationery.h"
-#include "PasswordStore.h"
-#include "Settings.h"
-#include "UserInterface.h"
+#include "gui/MainWindow.h"
+#include "gui/NewStationery.h"
+#include "gui/PasswordStore.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
 
 #include <QApplication>
 #include <QStandardPaths>

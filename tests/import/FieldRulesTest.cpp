@@ -1,4 +1,4 @@
-#include "FieldRules.h"
+#include "import/FieldRules.h"
 #include "ImportTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "ImportDriver.h"
+#include "import/ImportDriver.h"
 #include "ImportTestSupport.h"
 
-#include "ApplicationList.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
-#include "Stream.h"
+#include "core/ApplicationList.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
+#include "core/Stream.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ImportTestSupport.h"
 
-#include "SharewareApp.h"
+#include "core/SharewareApp.h"
 
-#include "TextList.h"
+#include "core/TextList.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommonTestSupport.h"
-#include "Kunde.h"
-#include "Notification.h"
+#include "core/Kunde.h"
+#include "import/Notification.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "OrderDate.h"
+#include "import/OrderDate.h"
 #include "ImportTestSupport.h"
 
 #include <gtest/gtest.h>

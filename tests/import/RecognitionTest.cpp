@@ -1,7 +1,7 @@
-#include "Recognition.h"
+#include "import/Recognition.h"
 #include "ImportTestSupport.h"
 
-#include "ReferenceLists.h"
+#include "core/ReferenceLists.h"
 
 #include <gtest/gtest.h>
 

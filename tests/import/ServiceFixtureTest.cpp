@@ -1,7 +1,7 @@
-#include "FieldRules.h"
+#include "import/FieldRules.h"
 #include "ImportTestSupport.h"
-#include "OrderDate.h"
-#include "Recognition.h"
+#include "import/OrderDate.h"
+#include "import/Recognition.h"
 
 #include <gtest/gtest.h>
 

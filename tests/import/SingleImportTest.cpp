@@ -1,9 +1,9 @@
-#include "SingleImport.h"
+#include "import/SingleImport.h"
 #include "ImportTestSupport.h"
 
-#include "ApplicationList.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 #include "ImportTestSupport.h"
-#include "Notification.h"
-#include "Recognition.h"
+#include "import/Notification.h"
+#include "import/Recognition.h"
 
-#include "TextList.h"
+#include "core/TextList.h"
 
 #include <gtest/gtest.h>
 

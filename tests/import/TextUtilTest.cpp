@@ -1,4 +1,4 @@
-#include "TextUtil.h"
+#include "import/TextUtil.h"
 
 #include <gtest/gtest.h>
 

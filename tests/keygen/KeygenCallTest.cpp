@@ -4,7 +4,7 @@
 
 #include "KeygenTestSupport.h"
 
-#include "Kunde.h"
+#include "core/Kunde.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 
 #include "KeygenTestSupport.h"
 
-#include "ImportDriver.h"
-#include "Kunde.h"
+#include "import/ImportDriver.h"
+#include "core/Kunde.h"
 
 #include <QFile>
 

@@ -2,9 +2,9 @@
 
 #include "KeygenTestSupport.h"
 
-#include "Clock.h"
+#include "core/Clock.h"
 #include "CommonTestSupport.h"
-#include "Kunde.h"
+#include "core/Kunde.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "KeygenTestSupport.h"
 
-#include "Kunde.h"
+#include "core/Kunde.h"
 
 #include <QDir>
 #include <QFile>

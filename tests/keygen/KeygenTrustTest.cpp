@@ -4,8 +4,8 @@
 
 #include "KeygenTestSupport.h"
 
-#include "Kunde.h"
-#include "Settings.h"
+#include "core/Kunde.h"
+#include "core/Settings.h"
 
 #include <QFile>
 #include <QSettings>

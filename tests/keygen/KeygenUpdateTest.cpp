@@ -3,7 +3,7 @@
 
 #include "KeygenTestSupport.h"
 
-#include "Kunde.h"
+#include "core/Kunde.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "UnpaidOrders.h"
+#include "tools/UnpaidOrders.h"
 
-#include "ApplicationList.h"
-#include "Kunde.h"
-#include "Settings.h"
-#include "SharewareApp.h"
+#include "core/ApplicationList.h"
+#include "core/Kunde.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
 
 #include <gtest/gtest.h>
 

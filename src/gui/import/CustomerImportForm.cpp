@@ -1,7 +1,7 @@
-#include "CustomerImportForm.h"
+#include "gui/import/CustomerImportForm.h"
 
-#include "Clock.h"
-#include "Help.h"
+#include "core/Clock.h"
+#include "gui/Help.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

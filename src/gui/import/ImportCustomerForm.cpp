@@ -1,8 +1,8 @@
-#include "ImportCustomerForm.h"
+#include "gui/import/ImportCustomerForm.h"
 
-#include "GuiText.h"
-#include "Help.h"
-#include "tools/PromisedToPayForm.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
+#include "gui/tools/PromisedToPayForm.h"
 
 #include <QComboBox>
 #include <QDateEdit>

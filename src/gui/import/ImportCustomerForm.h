@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SingleImport.h"
+#include "import/SingleImport.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "ParsingResults.h"
+#include "gui/import/ParsingResults.h"
 
-#include "Help.h"
+#include "gui/Help.h"
 
 #include <QDesktopServices>
 #include <QDir>

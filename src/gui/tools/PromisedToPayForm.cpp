@@ -1,12 +1,12 @@
-#include "PromisedToPayForm.h"
+#include "gui/tools/PromisedToPayForm.h"
 
-#include "ApplicationList.h"
-#include "Clock.h"
-#include "Cp1252.h"
-#include "Help.h"
-#include "Kunde.h"
-#include "SharewareApp.h"
-#include "UnpaidOrders.h"
+#include "core/ApplicationList.h"
+#include "core/Clock.h"
+#include "core/Cp1252.h"
+#include "gui/Help.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
+#include "tools/UnpaidOrders.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
