@@ -65,8 +65,7 @@ public:
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <std::size_t N>
-    const char* pick(const std::array<const char*, N>& a)
+    template <std::size_t N> const char* pick(const std::array<const char*, N>& a)
     {
         return a[static_cast<std::size_t>(below(static_cast<int>(N)))];
     }
@@ -75,4 +74,4 @@ private:
     std::uint64_t m_state;
 };
 
-}  // namespace bench
+} // namespace bench

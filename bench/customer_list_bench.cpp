@@ -8,10 +8,10 @@
 
 #include "core/ApplicationList.h"
 #include "core/CustomerEditing.h"
-#include "gui/CustomerFindForm.h"
-#include "gui/CustomerTree.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "gui/CustomerFindForm.h"
+#include "gui/CustomerTree.h"
 
 #include <QApplication>
 #include <QHeaderView>

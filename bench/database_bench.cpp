@@ -81,8 +81,8 @@ void reportMemory(const char* what, double bytes, double fileBytes)
     const bool ok = bytes < target;
     if (!ok)
         ++bench::missedTargets();
-    std::printf("  %-46s %9.1f MiB   target < %6.1f MiB  %s  (%.2f x file size)\n", what, mib(bytes), mib(target),
-                ok ? "OK" : "MISSED", bytes / fileBytes);
+    std::printf("  %-46s %9.1f MiB   target < %6.1f MiB  %s  (%.2f x file size)\n", what, mib(bytes),
+                mib(target), ok ? "OK" : "MISSED", bytes / fileBytes);
 }
 
 [[noreturn]] void die(const std::string& why)
@@ -97,31 +97,89 @@ void reportMemory(const char* what, double bytes, double fileBytes)
 using bench::Rng;
 
 // Texts are stored in Windows-1252; a few names use its accented letters.
-constexpr std::array<const char*, 40> kFirstNames = {
-    "James",   "Mary",    "John",     "Patricia", "Robert", "Jennifer", "Michael", "Linda",   "William", "Elizabeth",
-    "David",   "Barbara", "Richard",  "Susan",    "Joseph", "Jessica",  "Thomas",  "Sarah",   "Charles", "Karen",
-    "Hans",    "Ingrid",  "Fran\xe7ois", "Ren\xe9" "e", "Jos\xe9", "Mar\xed" "a", "S\xf8ren", "Bj\xf6rn", "Lars",   "Anja",
-    "Giovanni", "Chiara", "Hiroshi",  "Yuki",     "Pierre", "Am\xe9lie", "Dmitri", "Olga",    "Pedro",   "Luc\xed" "a"};
+constexpr std::array<const char*, 40> kFirstNames = {"James",
+                                                     "Mary",
+                                                     "John",
+                                                     "Patricia",
+                                                     "Robert",
+                                                     "Jennifer",
+                                                     "Michael",
+                                                     "Linda",
+                                                     "William",
+                                                     "Elizabeth",
+                                                     "David",
+                                                     "Barbara",
+                                                     "Richard",
+                                                     "Susan",
+                                                     "Joseph",
+                                                     "Jessica",
+                                                     "Thomas",
+                                                     "Sarah",
+                                                     "Charles",
+                                                     "Karen",
+                                                     "Hans",
+                                                     "Ingrid",
+                                                     "Fran\xe7ois",
+                                                     "Ren\xe9"
+                                                     "e",
+                                                     "Jos\xe9",
+                                                     "Mar\xed"
+                                                     "a",
+                                                     "S\xf8ren",
+                                                     "Bj\xf6rn",
+                                                     "Lars",
+                                                     "Anja",
+                                                     "Giovanni",
+                                                     "Chiara",
+                                                     "Hiroshi",
+                                                     "Yuki",
+                                                     "Pierre",
+                                                     "Am\xe9lie",
+                                                     "Dmitri",
+                                                     "Olga",
+                                                     "Pedro",
+                                                     "Luc\xed"
+                                                     "a"};
 constexpr std::array<const char*, 40> kLastNames = {
-    "Smith",    "Johnson", "Williams", "Brown",     "Jones",   "Garcia",  "Miller",   "Davis",  "Rodriguez", "Martinez",
-    "Hernandez", "Lopez",  "Wilson",   "Anderson",  "Thomas",  "Taylor",  "Moore",    "Jackson", "Martin",   "Lee",
-    "M\xfcller", "Schmidt", "Schneider", "Fischer", "Weber",   "Dubois",  "Lef\xe8vre", "Rossi",  "Russo",    "Ferrari",
-    "Nakamura", "Tanaka",  "Ivanov",   "Petrov",    "Jensen",  "Nielsen", "Johansson", "Kowalski", "Nov\xe1k", "Sanchez"};
-constexpr std::array<const char*, 16> kStreets = {
-    "Oak Street",    "Maple Avenue", "Main Street",   "Park Road",     "Hauptstra\xdf" "e", "Rue de la Paix",
-    "Via Roma",      "High Street",  "Elm Drive",     "Cedar Lane",    "Bahnhofstra\xdf" "e", "Calle Mayor",
-    "Station Road",  "Church Lane",  "Lakeview Court", "Sunset Boulevard"};
-constexpr std::array<const char*, 20> kCities = {
-    "Springfield", "Portland", "Austin",  "Denver",  "Boston",   "M\xfcnchen", "Hamburg", "Paris",   "Lyon",  "Roma",
-    "Milano",      "Madrid",   "London",  "Leeds",   "Toronto",  "Sydney",    "Osaka",   "Oslo",    "Z\xfcrich", "Wien"};
-constexpr std::array<const char*, 12> kStates = {"CA", "NY", "TX", "WA", "OR", "MA", "IL", "FL", "CO", "", "", ""};
+    "Smith",     "Johnson",  "Williams",   "Brown",   "Jones",     "Garcia",   "Miller",    "Davis",
+    "Rodriguez", "Martinez", "Hernandez",  "Lopez",   "Wilson",    "Anderson", "Thomas",    "Taylor",
+    "Moore",     "Jackson",  "Martin",     "Lee",     "M\xfcller", "Schmidt",  "Schneider", "Fischer",
+    "Weber",     "Dubois",   "Lef\xe8vre", "Rossi",   "Russo",     "Ferrari",  "Nakamura",  "Tanaka",
+    "Ivanov",    "Petrov",   "Jensen",     "Nielsen", "Johansson", "Kowalski", "Nov\xe1k",  "Sanchez"};
+constexpr std::array<const char*, 16> kStreets = {"Oak Street",
+                                                  "Maple Avenue",
+                                                  "Main Street",
+                                                  "Park Road",
+                                                  "Hauptstra\xdf"
+                                                  "e",
+                                                  "Rue de la Paix",
+                                                  "Via Roma",
+                                                  "High Street",
+                                                  "Elm Drive",
+                                                  "Cedar Lane",
+                                                  "Bahnhofstra\xdf"
+                                                  "e",
+                                                  "Calle Mayor",
+                                                  "Station Road",
+                                                  "Church Lane",
+                                                  "Lakeview Court",
+                                                  "Sunset Boulevard"};
+constexpr std::array<const char*, 20> kCities = {"Springfield", "Portland", "Austin", "Denver",    "Boston",
+                                                 "M\xfcnchen",  "Hamburg",  "Paris",  "Lyon",      "Roma",
+                                                 "Milano",      "Madrid",   "London", "Leeds",     "Toronto",
+                                                 "Sydney",      "Osaka",    "Oslo",   "Z\xfcrich", "Wien"};
+constexpr std::array<const char*, 12> kStates = {"CA", "NY", "TX", "WA", "OR", "MA",
+                                                 "IL", "FL", "CO", "",   "",   ""};
 constexpr std::array<const char*, 10> kCompanies = {
-    "Acme Widgets Inc.", "Northwind Traders", "Blue Harbor Software", "Kessler & S\xf6hne GmbH", "Lumen Labs",
-    "Pine Valley Consulting", "Atelier Moreau SARL", "Studio Verdi", "Redwood Analytics LLC", "Polaris Systems"};
-constexpr std::array<const char*, 12> kDomains = {"example.com", "mail.example.net", "example.org", "post.example.de",
-                                                  "example.fr", "inbox.example.it", "example.co.uk", "example.jp",
-                                                  "mailbox.example.ru", "example.es", "example.se", "example.nl"};
-constexpr std::array<const char*, 6> kMethods = {"Credit card", "Bank transfer", "Cheque",
+    "Acme Widgets Inc.",       "Northwind Traders", "Blue Harbor Software",
+    "Kessler & S\xf6hne GmbH", "Lumen Labs",        "Pine Valley Consulting",
+    "Atelier Moreau SARL",     "Studio Verdi",      "Redwood Analytics LLC",
+    "Polaris Systems"};
+constexpr std::array<const char*, 12> kDomains = {"example.com",     "mail.example.net", "example.org",
+                                                  "post.example.de", "example.fr",       "inbox.example.it",
+                                                  "example.co.uk",   "example.jp",       "mailbox.example.ru",
+                                                  "example.es",      "example.se",       "example.nl"};
+constexpr std::array<const char*, 6> kMethods = {"Credit card",  "Bank transfer", "Cheque",
                                                  "Online order", "Reseller",      "Cash"};
 constexpr std::array<const char*, 12> kSentences = {
     "Customer asked for an invoice with the company address.",
@@ -162,7 +220,7 @@ std::string lowerAscii(std::string s)
         else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
             out += c;
         else if (u >= 0x80)
-            out += 'e';  // good enough for an address
+            out += 'e'; // good enough for an address
     }
     return out;
 }
@@ -201,7 +259,7 @@ struct Generator
     std::vector<std::string> countries;
     tv::TDay firstDay = static_cast<tv::TDay>(tv::dayFromYmd(2016, 1, 1));
     tv::TDay lastDay = static_cast<tv::TDay>(tv::dayFromYmd(2024, 6, 1));
-    std::unordered_map<tv::TDay, int> perDay;  // numbers handed out per day
+    std::unordered_map<tv::TDay, int> perDay; // numbers handed out per day
     std::uint64_t orderSeq = 4100000;
 
     std::unique_ptr<tv::TKunde> customer(tv::TSharewareApp* app, bool withNumber)
@@ -228,10 +286,11 @@ struct Generator
         }
         c->SetEMail(lowerAscii(first) + "." + lowerAscii(last) + std::to_string(rng.below(1000)) + "@" +
                     rng.pick(kDomains));
-        c->SetPhone("+" + std::to_string(rng.between(1, 99)) + " " + std::to_string(rng.between(100, 999)) + " " +
-                    std::to_string(rng.between(1000000, 9999999)));
+        c->SetPhone("+" + std::to_string(rng.between(1, 99)) + " " + std::to_string(rng.between(100, 999)) +
+                    " " + std::to_string(rng.between(1000000, 9999999)));
         if (rng.chance(5))
-            c->SetFax("+" + std::to_string(rng.between(1, 99)) + " " + std::to_string(rng.between(1000000, 9999999)));
+            c->SetFax("+" + std::to_string(rng.between(1, 99)) + " " +
+                      std::to_string(rng.between(1000000, 9999999)));
         c->SetRegistrationKeys(registrationKey(rng));
         if (rng.chance(12))
             c->SetComments(sentences(rng, rng.between(1, 3)));
@@ -260,8 +319,9 @@ struct Generator
     {
         const std::string name = d.Name();
         d.SetShortDescription(name + " keeps your photo collection tidy.");
-        d.SetLongDescription(name + " finds duplicate pictures, sorts them into folders by date and place, and "
-                                    "keeps a searchable catalogue of all your albums. " +
+        d.SetLongDescription(name +
+                             " finds duplicate pictures, sorts them into folders by date and place, and "
+                             "keeps a searchable catalogue of all your albums. " +
                              sentences(rng, 4));
         d.SetStatus("Released");
         d.SetPlatforms("Windows 10, Windows 11");
@@ -298,7 +358,8 @@ struct Generator
     void bugs(tv::TSharewareApp& app)
     {
         for (int i = 0; i < kBugsPerApp; ++i) {
-            const std::string version = app.GetHistoryItem(static_cast<std::size_t>(rng.below(kHistoryPerApp)))->Version();
+            const std::string version =
+                app.GetHistoryItem(static_cast<std::size_t>(rng.below(kHistoryPerApp)))->Version();
             app.AddBug(version, rng.chance(30) ? tv::kNoneYet : app.CurrentVersion(),
                        lowerAscii(rng.pick(kFirstNames)) + "@" + rng.pick(kDomains),
                        "When the catalogue holds more than " + std::to_string(rng.between(1, 50)) +
@@ -330,7 +391,8 @@ struct Generator
         for (int m = 0; m < kMessages; ++m) {
             auto msg = std::make_unique<tv::TOutgoingMessage>(&box);
             msg->SetSubject("New version " + std::to_string(m) + " is available");
-            msg->SetRecipientDescription("Registered users of Product " + std::to_string(m % kApplications + 1));
+            msg->SetRecipientDescription("Registered users of Product " +
+                                         std::to_string(m % kApplications + 1));
             msg->SetCreated(lastDay - m);
             for (int l = 0; l < 12; ++l)
                 msg->TemplateBody().push_back(sentences(rng, 2));
@@ -392,7 +454,10 @@ public:
         ++messages;
         last = title + ": " + text;
     }
-    tv::TAnswer ask(const std::string&, const std::string&, tv::TIcon, unsigned) override { return tv::TAnswer::No; }
+    tv::TAnswer ask(const std::string&, const std::string&, tv::TIcon, unsigned) override
+    {
+        return tv::TAnswer::No;
+    }
 };
 
 std::unique_ptr<tv::TApplicationList> makeList(const QString& dataDir, tv::IUserInterface* ui)
@@ -407,14 +472,15 @@ std::unique_ptr<tv::TApplicationList> makeList(const QString& dataDir, tv::IUser
 // the applications unevenly, as real sales are.
 void buildDatabase(tv::TApplicationList& list, Generator& gen, bool withNumbers)
 {
-    static constexpr std::array<int, kApplications> kShare = {25, 18, 14, 11, 9, 7, 6, 4, 3, 3};  // percent
+    static constexpr std::array<int, kApplications> kShare = {25, 18, 14, 11, 9, 7, 6, 4, 3, 3}; // percent
     int left = kCustomers;
     for (int a = 0; a < kApplications; ++a) {
         tv::TSharewareApp* app = list.AddApplication("Product " + std::to_string(a + 1));
         gen.details(app->Details(), a + 1);
         gen.history(*app);
         gen.bugs(*app);
-        const int count = a + 1 == kApplications ? left : kCustomers * kShare[static_cast<std::size_t>(a)] / 100;
+        const int count =
+            a + 1 == kApplications ? left : kCustomers * kShare[static_cast<std::size_t>(a)] / 100;
         left -= count;
         for (int i = 0; i < count; ++i)
             app->AddCustomer(gen.customer(app, withNumbers));
@@ -443,8 +509,8 @@ int loadOnly(const QString& path)
         ms = msSince(t);
         customers = list->AllCustomers().size();
     }
-    std::printf("ok=%d customers=%zu messages=%d load_ms=%.1f baseline_kb=%ld vmhwm_kb=%ld\n", ok ? 1 : 0, customers,
-                ui.messages, ms, baselineKb, statusKb("VmHWM"));
+    std::printf("ok=%d customers=%zu messages=%d load_ms=%.1f baseline_kb=%ld vmhwm_kb=%ld\n", ok ? 1 : 0,
+                customers, ui.messages, ms, baselineKb, statusKb("VmHWM"));
     return ok ? 0 : 1;
 }
 
@@ -512,7 +578,8 @@ int fullRun()
 
     std::printf("Database benchmark: %d customers in %d applications, %d history items and %d bugs per "
                 "application,\n%d stationeries, an outbox of %d messages with %d mails each.\n\n",
-                kCustomers, kApplications, kHistoryPerApp, kBugsPerApp, kStationeries, kMessages, kMailsPerMessage);
+                kCustomers, kApplications, kHistoryPerApp, kBugsPerApp, kStationeries, kMessages,
+                kMailsPerMessage);
 
     std::int64_t size = 0;
     {
@@ -531,8 +598,8 @@ int fullRun()
         checkSaved(list->SaveToFile(path, &error), error);
         const double save1 = msSince(t);
         size = fileSize(path);
-        std::printf("File: %.1f MiB (%" PRId64 " bytes), %.0f bytes per customer\n\n", mib(static_cast<double>(size)),
-                    size, static_cast<double>(size) / kCustomers);
+        std::printf("File: %.1f MiB (%" PRId64 " bytes), %.0f bytes per customer\n\n",
+                    mib(static_cast<double>(size)), size, static_cast<double>(size) / kCustomers);
 
         t = Clock::now();
         checkSaved(list->SaveToFile(path, &error), error);
@@ -613,11 +680,12 @@ int fullRun()
     reportMemory("whole run", static_cast<double>(statusKb("VmHWM")) * 1024.0, fileBytes);
 
     const int missed = bench::missedTargets();
-    std::printf("\n%s\n", missed == 0 ? "All targets met." : (std::to_string(missed) + " target(s) missed.").c_str());
+    std::printf("\n%s\n",
+                missed == 0 ? "All targets met." : (std::to_string(missed) + " target(s) missed.").c_str());
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -10,14 +10,14 @@
 
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
+#include "core/Kunde.h"
+#include "core/Settings.h"
+#include "core/SharewareApp.h"
 #include "import/FieldRules.h"
 #include "import/ImportDriver.h"
-#include "core/Kunde.h"
 #include "import/Notification.h"
 #include "import/Recognition.h"
 #include "import/Services.h"
-#include "core/Settings.h"
-#include "core/SharewareApp.h"
 #include "import/TextUtil.h"
 
 #include <QDateTime>

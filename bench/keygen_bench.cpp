@@ -5,10 +5,10 @@
 //   keygen_bench [library]     the sample library unless another is named
 
 #include "core/ApplicationList.h"
-#include "keygen/KeyGenerators.h"
 #include "core/Kunde.h"
 #include "core/Settings.h"
 #include "core/SharewareApp.h"
+#include "keygen/KeyGenerators.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ constexpr double kTargetPerSecond = 20000.0;
     std::exit(1);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,7 +66,8 @@ int main(int argc, char** argv)
     if (r.failed || r.calls != static_cast<std::size_t>(kCustomers))
         die("the update failed after " + std::to_string(r.calls) + " calls");
     const double perSecond = static_cast<double>(r.calls) / seconds;
-    std::printf("Key generator: UpdateRegistrationCodes(all) over %d customers through the helper\n", kCustomers);
+    std::printf("Key generator: UpdateRegistrationCodes(all) over %d customers through the helper\n",
+                kCustomers);
     std::printf("  %-44s %9.3f s\n", "time", seconds);
     std::printf("  %-44s %9.0f /s   target >= %6.0f /s   %s\n", "calls", perSecond, kTargetPerSecond,
                 perSecond >= kTargetPerSecond ? "OK" : "MISSED");

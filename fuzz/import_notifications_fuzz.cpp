@@ -6,11 +6,11 @@
 
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
-#include "import/ImportDriver.h"
 #include "core/Kunde.h"
 #include "core/Settings.h"
 #include "core/SharewareApp.h"
 #include "core/Stream.h"
+#include "import/ImportDriver.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -177,12 +177,12 @@ void writeSeeds(const QString& dir)
         list->SetCurrentApplication(app);
         std::string bytes = serialize(*list);
         bytes.replace(0, 13, "ZOVFILE1.0");
-        bytes.resize(bytes.size() - 4);  // the empty outbox's message count
+        bytes.resize(bytes.size() - 4); // the empty outbox's message count
         writeFile(dir, "old-format.zov", bytes);
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -34,8 +34,9 @@ static uint32_t mix_number(uint32_t hash, uint32_t value)
     return hash;
 }
 
-TV_KEYGEN_EXPORT void RegKeyGenerator1(char* registrationCode, char* firstName, char* lastName, int32_t copies,
-                                       TvSystemTime orderDate, char* keyFile, char* company, char* customData)
+TV_KEYGEN_EXPORT void RegKeyGenerator1(char* registrationCode, char* firstName, char* lastName,
+                                       int32_t copies, TvSystemTime orderDate, char* keyFile, char* company,
+                                       char* customData)
 {
     (void)keyFile;    /* this sample writes no key file */
     (void)customData; /* nor does it use the custom data */

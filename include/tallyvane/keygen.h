@@ -65,12 +65,11 @@ _Static_assert(sizeof(TvSystemTime) == 16, "TvSystemTime must be 16 bytes");
 
 /* The full form. */
 typedef void (*TvRegKeyGenerator1Func)(char* registrationCode, char* firstName, char* lastName,
-                                       int32_t copies, TvSystemTime orderDate, char* keyFile,
-                                       char* company, char* customData);
+                                       int32_t copies, TvSystemTime orderDate, char* keyFile, char* company,
+                                       char* customData);
 /* Without custom data. */
-typedef void (*TvRegKeyGeneratorFunc)(char* registrationCode, char* firstName, char* lastName,
-                                      int32_t copies, TvSystemTime orderDate, char* keyFile,
-                                      char* company);
+typedef void (*TvRegKeyGeneratorFunc)(char* registrationCode, char* firstName, char* lastName, int32_t copies,
+                                      TvSystemTime orderDate, char* keyFile, char* company);
 /* The short form. */
 typedef void (*TvKGenFunc)(char* registrationCode, char* firstName, char* lastName, int32_t copies,
                            TvSystemTime orderDate);
@@ -79,11 +78,10 @@ typedef void (*TvKGenFunc)(char* registrationCode, char* firstName, char* lastNa
  * library defines. Define exactly one of them (or several, knowing that only
  * the preferred one is called). */
 TV_KEYGEN_EXPORT void RegKeyGenerator1(char* registrationCode, char* firstName, char* lastName,
-                                       int32_t copies, TvSystemTime orderDate, char* keyFile,
-                                       char* company, char* customData);
-TV_KEYGEN_EXPORT void RegKeyGenerator(char* registrationCode, char* firstName, char* lastName,
-                                      int32_t copies, TvSystemTime orderDate, char* keyFile,
-                                      char* company);
+                                       int32_t copies, TvSystemTime orderDate, char* keyFile, char* company,
+                                       char* customData);
+TV_KEYGEN_EXPORT void RegKeyGenerator(char* registrationCode, char* firstName, char* lastName, int32_t copies,
+                                      TvSystemTime orderDate, char* keyFile, char* company);
 TV_KEYGEN_EXPORT void KGen(char* registrationCode, char* firstName, char* lastName, int32_t copies,
                            TvSystemTime orderDate);
 

@@ -4,8 +4,8 @@
 #include "core/Clock.h"
 #include "core/Cp1252.h"
 #include "core/DayNumber.h"
-#include "import/ImportDriver.h"
 #include "core/Stream.h"
+#include "import/ImportDriver.h"
 
 #include <QDir>
 #include <QFile>

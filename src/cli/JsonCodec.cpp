@@ -1,7 +1,7 @@
 #include "cli/JsonCodec.h"
 
-#include "core/ApplicationList.h"
 #include "cli/CliSupport.h"
+#include "core/ApplicationList.h"
 #include "core/Cp1252.h"
 #include "core/DayNumber.h"
 #include "core/Stream.h"

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <unordered_set>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace tv {
 
@@ -41,9 +41,10 @@ bool writeFileAtomically(const QString& target, const std::function<void(QIODevi
     QString tmpPath;
     QFile tmp;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmpPath = QDir(dir).filePath(QStringLiteral(".%1.%2.tmp")
-                                         .arg(info.fileName())
-                                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        tmpPath =
+            QDir(dir).filePath(QStringLiteral(".%1.%2.tmp")
+                                   .arg(info.fileName())
+                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         tmp.setFileName(tmpPath);
         if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
             break;
@@ -130,7 +131,7 @@ private:
     IProgress* m_p;
 };
 
-}  // namespace
+} // namespace
 
 QString TPaths::shareFile(const QString& name) const
 {
@@ -150,10 +151,8 @@ QString TPaths::attachmentFolder() const
 TApplicationList::TApplicationList() : TApplicationList(Options{}) {}
 
 TApplicationList::TApplicationList(Options options)
-    : m_paths(std::move(options.paths)),
-      m_ui(options.ui ? options.ui : &silentUi()),
-      m_progress(options.progress),
-      m_settings(std::move(options.settings))
+    : m_paths(std::move(options.paths)), m_ui(options.ui ? options.ui : &silentUi()),
+      m_progress(options.progress), m_settings(std::move(options.settings))
 {
     if (!m_settings)
         m_settings = std::make_unique<TSettings>(QString(), TSettings::ApplicationDefaults());
@@ -335,9 +334,9 @@ void TApplicationList::SortAllCustomersByNumber()
     std::vector<TKunde*> order = m_allCustomers.items();
     std::stable_sort(order.begin(), order.end(), [](const TKunde* a, const TKunde* b) {
         const auto x = a->text(TKunde::kCustomerNumber), y = b->text(TKunde::kCustomerNumber);
-        return std::lexicographical_compare(
-            x.begin(), x.end(), y.begin(), y.end(),
-            [](char p, char q) { return static_cast<unsigned char>(p) < static_cast<unsigned char>(q); });
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
     });
     m_allCustomers.reorder(std::move(order));
 }
@@ -432,11 +431,12 @@ bool TApplicationList::ReadDatabase(TStreamReader& in, bool live, bool showProgr
         family = "NEWZOVFILE";
         version = in.readBytes(3);
         if (ParseDecimal(version, 2) > 1.21f) {
-            m_ui->showMessage("",
-                              std::string("This version of Tallyvane is too old for your customer database. "
-                                          "Please upgrade to the latest version which is freely available at ") +
-                                  kDownloadAddress,
-                              TIcon::Warning);
+            m_ui->showMessage(
+                "",
+                std::string("This version of Tallyvane is too old for your customer database. "
+                            "Please upgrade to the latest version which is freely available at ") +
+                    kDownloadAddress,
+                TIcon::Warning);
             return false;
         }
     } else if (tag.size() == 10 && tag.compare(0, 7, "ZOVFILE") == 0) {
@@ -497,7 +497,7 @@ bool TApplicationList::ReadDatabase(TStreamReader& in, bool live, bool showProgr
     m_loadedFamily = family;
     m_loadedVersion = version;
     if (!live) {
-        return true;  // the scratch objects go with this scope
+        return true; // the scratch objects go with this scope
     }
     m_author = std::move(author);
     m_stationeries = std::move(stationeries);
@@ -539,7 +539,7 @@ bool TApplicationList::CheckFileIntegrity(const QString& path, std::string* reas
     TSilentUserInterface silent;
     o.ui = &silent;
     TApplicationList scratch(std::move(o));
-    scratch.m_shutdownRequested = true;  // a scratch read never reports missing country codes
+    scratch.m_shutdownRequested = true; // a scratch read never reports missing country codes
     try {
         TStreamReader in(f);
         if (!scratch.ReadDatabase(in, false, false)) {
@@ -570,8 +570,8 @@ bool TApplicationList::SaveToFile(const QString& path, std::string* error)
         TProgressScope scope(m_progress);
         if (m_progress) {
             m_progress->setGaugeVisible(false);
-            m_progress->setLabel(
-                "Checking integrity of previous database file... This can take some time if the file is big...");
+            m_progress->setLabel("Checking integrity of previous database file... This can take some time if "
+                                 "the file is big...");
             m_progress->processEvents();
         }
         // A damaged or missing previous file leaves the older backup alone.
@@ -672,4 +672,4 @@ void TApplicationList::SetSetting(int index, const std::string& value)
     m_settings->Set(value, index);
 }
 
-}  // namespace tv
+} // namespace tv

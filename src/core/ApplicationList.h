@@ -44,9 +44,9 @@ public:
     struct Options
     {
         TPaths paths;
-        IUserInterface* ui = nullptr;     // silent when none
-        IProgress* progress = nullptr;    // none: no progress shown
-        std::unique_ptr<TSettings> settings;  // in-memory defaults when none
+        IUserInterface* ui = nullptr;        // silent when none
+        IProgress* progress = nullptr;       // none: no progress shown
+        std::unique_ptr<TSettings> settings; // in-memory defaults when none
     };
 
     TApplicationList();
@@ -186,4 +186,4 @@ private:
 // The link text at the end of the "too old" message.
 inline constexpr const char* kDownloadAddress = "https://www.tallyvane.org/download";
 
-}  // namespace tv
+} // namespace tv

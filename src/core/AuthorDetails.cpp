@@ -7,10 +7,10 @@ namespace tv {
 
 namespace {
 constexpr std::array<const char*, TAuthorDetails::kFieldCount> kNames = {
-    "CompanyName", "FirstName", "LastName",         "EMail",              "Address",      "City",     "Zip",
-    "Country",     "Phone",     "Fax",              "SmtpServer",         "ReplyTo",      "Signature",
-    "SmtpLogin",   "State",     "SmtpPort",         "DefaultCurrency",    "EuroCentsPerDollar",
-    "SmtpPassword", "Reserved", "Website"};
+    "CompanyName",  "FirstName", "LastName", "EMail",    "Address",         "City",
+    "Zip",          "Country",   "Phone",    "Fax",      "SmtpServer",      "ReplyTo",
+    "Signature",    "SmtpLogin", "State",    "SmtpPort", "DefaultCurrency", "EuroCentsPerDollar",
+    "SmtpPassword", "Reserved",  "Website"};
 }
 
 const char* TAuthorDetails::fieldName(Field f)
@@ -36,7 +36,8 @@ void TAuthorDetails::WriteBlock(TStreamWriter& out) const
     for (int i = 0; i < kFieldCount; ++i) {
         const std::string& f = m_fields[static_cast<std::size_t>(i)];
         if (i == kDefaultCurrency)
-            out.writeString(f == kCurrencyEuro || f == "\x80" ? kCurrencyEuro : kCurrencyDollar, kAuthorStringLimit);
+            out.writeString(f == kCurrencyEuro || f == "\x80" ? kCurrencyEuro : kCurrencyDollar,
+                            kAuthorStringLimit);
         else if (i == kEuroCentsPerDollar && f.empty())
             out.writeString("100", kAuthorStringLimit);
         else
@@ -62,4 +63,4 @@ void TAuthorDetails::ReadBlock(TStreamReader& in)
         SetEuroCentsPerDollar("100");
 }
 
-}  // namespace tv
+} // namespace tv

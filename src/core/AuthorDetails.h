@@ -13,7 +13,8 @@ class TAuthorDetails
 {
 public:
     // The 21 texts in the order of the author block.
-    enum Field : int {
+    enum Field : int
+    {
         kCompanyName,
         kFirstName,
         kLastName,
@@ -43,8 +44,14 @@ public:
     void setField(Field f, std::string v) { m_fields[static_cast<std::size_t>(f)] = std::move(v); }
 
 #define TV_AUTHOR_TEXT(Name)                                                                                 \
-    const std::string& Name() const { return field(k##Name); }                                              \
-    void Set##Name(std::string v) { setField(k##Name, std::move(v)); }
+    const std::string& Name() const                                                                          \
+    {                                                                                                        \
+        return field(k##Name);                                                                               \
+    }                                                                                                        \
+    void Set##Name(std::string v)                                                                            \
+    {                                                                                                        \
+        setField(k##Name, std::move(v));                                                                     \
+    }
     TV_AUTHOR_TEXT(CompanyName)
     TV_AUTHOR_TEXT(FirstName)
     TV_AUTHOR_TEXT(LastName)
@@ -81,4 +88,4 @@ private:
     std::array<std::string, kFieldCount> m_fields{};
 };
 
-}  // namespace tv
+} // namespace tv

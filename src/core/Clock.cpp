@@ -25,7 +25,7 @@ QDateTime fromEnvironment()
     }
     return dt;
 }
-}  // namespace
+} // namespace
 
 QDateTime TClock::now()
 {
@@ -47,4 +47,4 @@ void TClock::setFixed(const QDateTime& when)
     fixed() = when;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -20,4 +20,4 @@ public:
     static void setFixed(const QDateTime& when);
 };
 
-}  // namespace tv
+} // namespace tv

@@ -7,10 +7,10 @@ namespace tv {
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the undefined ones keep their value.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char16_t decodeByte(unsigned char b)
 {
@@ -29,7 +29,7 @@ int encodeCodePoint(char32_t cp)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 QString cp1252ToQString(std::string_view bytes)
 {
@@ -84,7 +84,7 @@ std::string utf8ToCp1252(std::string_view utf8, bool* ok)
     const QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     if (ok && s.contains(QChar::ReplacementCharacter) &&
         std::string_view(utf8).find("\xEF\xBF\xBD") == std::string_view::npos)
-        *ok = false;  // invalid UTF-8
+        *ok = false; // invalid UTF-8
     return qStringToCp1252(s, ok);
 }
 
@@ -158,4 +158,4 @@ std::string LowerCase(std::string_view text)
     return out;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -28,4 +28,4 @@ char LowerChar(char c);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 
-}  // namespace tv
+} // namespace tv

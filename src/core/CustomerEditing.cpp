@@ -85,7 +85,7 @@ void storePurchaseData(TKunde& c, const TCustomerFormData& f)
         c.SetPromisedToPayDate(f.promisedToPayDate);
 }
 
-}  // namespace
+} // namespace
 
 bool StatusDisablesPurchase(int status)
 {
@@ -109,7 +109,8 @@ std::int32_t ListPriceCents(const TSharewareApp& app, std::string_view currency)
     return static_cast<std::int32_t>(cents);
 }
 
-TPriceResult ComputePrice(std::int32_t listPriceCents, std::int64_t shownCents, std::int32_t licenses, int status)
+TPriceResult ComputePrice(std::int32_t listPriceCents, std::int64_t shownCents, std::int32_t licenses,
+                          int status)
 {
     if (listPriceCents <= 0 || StatusHasNoPrice(status))
         return {0, false};
@@ -156,10 +157,11 @@ bool ValidateCustomerForm(const TApplicationList& list, const TCustomerFormData&
     const std::string lastName = Trim(form.lastName);
 
     if (form.newsletter && !IsValidEmailAddress(email)) {
-        ui.showMessage("Sorry",
-                       "You must enter a valid e-mail address for this customer, because you subscribed him to "
-                       "the newsletter",
-                       TIcon::Error);
+        ui.showMessage(
+            "Sorry",
+            "You must enter a valid e-mail address for this customer, because you subscribed him to "
+            "the newsletter",
+            TIcon::Error);
         return false;
     }
     if (!email.empty() && email != initialEmail && list.FindInAllCustomers({}, {}, {}, email, {}) >= 0) {
@@ -174,12 +176,14 @@ bool ValidateCustomerForm(const TApplicationList& list, const TCustomerFormData&
     if (editMode)
         return true;
     if (list.FindInAllCustomers(firstName, lastName, {}, {}, {}) >= 0) {
-        const TAnswer answer = ui.ask(
-            "Warning...",
-            "There is already a customer with the same first and last name in the Database. If you are trying to "
-            "enter the same customer for another application, it is recommeded to use the copy customer function "
-            "rather than entering the customer manually. Do you still want to proceed?",
-            TIcon::Warning, kButtonYes | kButtonNo);
+        const TAnswer answer =
+            ui.ask("Warning...",
+                   "There is already a customer with the same first and last name in the Database. If you "
+                   "are trying to "
+                   "enter the same customer for another application, it is recommeded to use the copy "
+                   "customer function "
+                   "rather than entering the customer manually. Do you still want to proceed?",
+                   TIcon::Warning, kButtonYes | kButtonNo);
         return answer == TAnswer::Yes;
     }
     return true;
@@ -228,10 +232,10 @@ TCustomerFormData TrimmedForm(const TCustomerFormData& form)
     TCustomerFormData f = form;
     // The country is not trimmed: four list names end in a blank that belongs
     // to them ("Iran ").
-    for (std::string* s : {&f.firstName, &f.middleName, &f.lastName, &f.company, &f.email, &f.address, &f.city,
-                           &f.state, &f.zip, &f.phone, &f.fax, &f.orderId, &f.registrationMethod,
-                           &f.registrationKeys, &f.cardType, &f.cardNumber, &f.nameOnCard, &f.validThru,
-                           &f.comments})
+    for (std::string* s :
+         {&f.firstName, &f.middleName, &f.lastName, &f.company, &f.email, &f.address, &f.city, &f.state,
+          &f.zip, &f.phone, &f.fax, &f.orderId, &f.registrationMethod, &f.registrationKeys, &f.cardType,
+          &f.cardNumber, &f.nameOnCard, &f.validThru, &f.comments})
         *s = Trim(*s);
     return f;
 }
@@ -246,7 +250,8 @@ std::unique_ptr<TKunde> CreateCustomerFromForm(TSharewareApp& app, const TCustom
     return c;
 }
 
-std::vector<TKunde*> StoreEditedCustomer(TApplicationList& list, TKunde& edited, const TCustomerFormData& form)
+std::vector<TKunde*> StoreEditedCustomer(TApplicationList& list, TKunde& edited,
+                                         const TCustomerFormData& form)
 {
     const TCustomerFormData f = TrimmedForm(form);
     storePurchaseData(edited, f);
@@ -290,7 +295,8 @@ TKunde* CopyCustomerTo(TApplicationList& list, const TKunde& customer, TSharewar
     if (FindByCustomerNumber(target, customer.CustomerNumber()))
         return nullptr;
     auto copy = std::make_unique<TKunde>(customer, &target);
-    const std::string currency = list.Author().DefaultCurrency() == kCurrencyEuro ? kCurrencyEuro : kCurrencyDollar;
+    const std::string currency =
+        list.Author().DefaultCurrency() == kCurrencyEuro ? kCurrencyEuro : kCurrencyDollar;
     copy->SetLicenses(licenses);
     copy->SetCurrency(currency);
     copy->SetPriceCents(clampToInt32(static_cast<std::int64_t>(ListPriceCents(target, currency)) * licenses));
@@ -323,4 +329,4 @@ bool CustomerMatches(const TKunde& customer, const TFindCriteria& criteria)
            contains(customer.text(TKunde::kOrderID), criteria.orderId, cs);
 }
 
-}  // namespace tv
+} // namespace tv

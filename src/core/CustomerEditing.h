@@ -25,7 +25,7 @@ struct TCustomerFormData
     std::string middleName;
     std::string lastName;
     std::string company;
-    std::string customerNumber;  // shown, never edited
+    std::string customerNumber; // shown, never edited
     bool newsletter = true;
     // "Contact Information"
     std::string email;
@@ -37,16 +37,16 @@ struct TCustomerFormData
     std::string phone;
     std::string fax;
     // "Purchase Information"
-    std::string application;  // the application's name
+    std::string application; // the application's name
     int status = 0;
     std::string orderId;
     std::string registrationMethod;
     TDay promisedToPayDate = 0;
     TDay purchaseDate = 0;
     std::int32_t licenses = 1;
-    std::string customData;  // kept untrimmed: it goes to the key generator as typed
+    std::string customData; // kept untrimmed: it goes to the key generator as typed
     std::string registrationKeys;
-    std::int64_t priceCents = 0;  // units x 100 + cents
+    std::int64_t priceCents = 0; // units x 100 + cents
     std::string currency = "$";
     // "Credit card information (if applicable)"
     std::string cardType;
@@ -76,16 +76,17 @@ struct TPriceResult
 };
 // A shown price that is a whole multiple of the list price (0 included)
 // follows the licences; any other typed price is kept.
-TPriceResult ComputePrice(std::int32_t listPriceCents, std::int64_t shownCents, std::int32_t licenses, int status);
+TPriceResult ComputePrice(std::int32_t listPriceCents, std::int64_t shownCents, std::int32_t licenses,
+                          int status);
 
 // Ctrl+Q in the customer dialog: a postal address from the clipboard.
 struct TPastedAddress
 {
     std::string firstName;
     std::string lastName;
-    std::optional<std::string> address;  // set when the text has a second line
-    std::optional<std::string> zip;       // set when it has a third line
-    std::optional<std::string> city;      // set when the third line holds a space
+    std::optional<std::string> address; // set when the text has a second line
+    std::optional<std::string> zip;     // set when it has a third line
+    std::optional<std::string> city;    // set when the third line holds a space
     std::string country = "Germany";
 };
 // Nothing for an empty text.
@@ -110,7 +111,8 @@ std::unique_ptr<TKunde> CreateCustomerFromForm(TSharewareApp& app, const TCustom
 // Stores an edit: the purchase data into `edited` alone, the personal data
 // into every entry of the list of all customers with the edited customer's
 // number (the same person in other applications). Returns those entries.
-std::vector<TKunde*> StoreEditedCustomer(TApplicationList& list, TKunde& edited, const TCustomerFormData& form);
+std::vector<TKunde*> StoreEditedCustomer(TApplicationList& list, TKunde& edited,
+                                         const TCustomerFormData& form);
 
 // Removes the customers (given in list order) from their applications, from
 // the bottom of the list upwards.
@@ -146,4 +148,4 @@ struct TFindCriteria
 // upper case unless case-sensitive).
 bool CustomerMatches(const TKunde& customer, const TFindCriteria& criteria);
 
-}  // namespace tv
+} // namespace tv

@@ -66,8 +66,9 @@ void TCustomerIndex::add(TKunde* c)
         bucket.push_back(c);
         return;
     }
-    const auto at = std::lower_bound(bucket.begin(), bucket.end(), seq,
-                                     [this](const TKunde* entry, std::uint64_t s) { return m_seqOf(entry) < s; });
+    const auto at =
+        std::lower_bound(bucket.begin(), bucket.end(), seq,
+                         [this](const TKunde* entry, std::uint64_t s) { return m_seqOf(entry) < s; });
     bucket.insert(at, c);
 }
 
@@ -94,4 +95,4 @@ const std::vector<TKunde*>& TCustomerIndex::find(const std::string& key) const
     return it == m_buckets.end() ? none : it->second;
 }
 
-}  // namespace tv
+} // namespace tv

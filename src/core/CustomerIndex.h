@@ -11,7 +11,12 @@ namespace tv {
 class TKunde;
 
 // What a customer index is keyed by.
-enum class TCustomerKey { EMail, CustomerNumber, Name };
+enum class TCustomerKey
+{
+    EMail,
+    CustomerNumber,
+    Name
+};
 
 // Finds the customers of one container (an application's customer list, or
 // all customers) by one key, in container order. The program's searches take
@@ -46,4 +51,4 @@ private:
     std::unordered_map<std::string, std::vector<TKunde*>> m_buckets;
 };
 
-}  // namespace tv
+} // namespace tv

@@ -15,11 +15,10 @@ std::uint64_t allSeq(const TKunde* c)
 {
     return c->allSeq();
 }
-}  // namespace
+} // namespace
 
 TCustomerSet::TCustomerSet(Kind kind)
-    : m_kind(kind),
-      m_byEmail(TCustomerKey::EMail, kind == Kind::All ? allSeq : appSeq),
+    : m_kind(kind), m_byEmail(TCustomerKey::EMail, kind == Kind::All ? allSeq : appSeq),
       m_byNumber(TCustomerKey::CustomerNumber, kind == Kind::All ? allSeq : appSeq),
       m_byName(TCustomerKey::Name, kind == Kind::All ? allSeq : appSeq)
 {
@@ -40,7 +39,7 @@ void TCustomerSet::setSeq(TKunde* c, std::uint64_t s) const
 
 TCustomerIndex& TCustomerSet::index(TCustomerKey key) const
 {
-    TCustomerIndex& idx = key == TCustomerKey::EMail ? m_byEmail
+    TCustomerIndex& idx = key == TCustomerKey::EMail            ? m_byEmail
                           : key == TCustomerKey::CustomerNumber ? m_byNumber
                                                                 : m_byName;
     if (!idx.built())
@@ -173,4 +172,4 @@ bool TCustomerSet::hasCustomerNumber(const std::string& number) const
     return !index(TCustomerKey::CustomerNumber).find(number).empty();
 }
 
-}  // namespace tv
+} // namespace tv

@@ -19,7 +19,11 @@ class TKunde;
 class TCustomerSet
 {
 public:
-    enum class Kind { Application, All };
+    enum class Kind
+    {
+        Application,
+        All
+    };
     explicit TCustomerSet(Kind kind);
     TCustomerSet(const TCustomerSet&) = delete;
     TCustomerSet& operator=(const TCustomerSet&) = delete;
@@ -63,4 +67,4 @@ private:
     mutable TCustomerIndex m_byName;
 };
 
-}  // namespace tv
+} // namespace tv

@@ -8,7 +8,7 @@ namespace tv {
 namespace {
 // Day 0 of the file format, counted from 1970-01-01 (days_from_civil).
 constexpr std::int64_t kEpochShift = -25569;
-}
+} // namespace
 
 // Howard Hinnant's days_from_civil / civil_from_days, on days since 1970-01-01.
 std::int64_t dayFromYmd(std::int64_t y, int m, int d)
@@ -53,9 +53,11 @@ std::string formatIsoDay(TDay day)
     const TYmd ymd = ymdFromDay(day);
     char buf[48];
     if (ymd.year >= 0 && ymd.year <= 9999)
-        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(ymd.year), ymd.month, ymd.day);
+        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(ymd.year), ymd.month,
+                      ymd.day);
     else
-        std::snprintf(buf, sizeof buf, "%+05lld-%02d-%02d", static_cast<long long>(ymd.year), ymd.month, ymd.day);
+        std::snprintf(buf, sizeof buf, "%+05lld-%02d-%02d", static_cast<long long>(ymd.year), ymd.month,
+                      ymd.day);
     return buf;
 }
 
@@ -89,4 +91,4 @@ std::string formatMmddyy(TDay day)
     return buf;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -34,4 +34,4 @@ std::optional<TDay> parseIsoDay(const std::string& text);
 // "mmddyy" of a day, used in customer numbers.
 std::string formatMmddyy(TDay day);
 
-}  // namespace tv
+} // namespace tv

@@ -70,4 +70,4 @@ int TBug::CompareByImportance(const TBug& a, const TBug& b)
     return a.Importance() - b.Importance();
 }
 
-}  // namespace tv
+} // namespace tv

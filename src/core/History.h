@@ -37,7 +37,11 @@ inline constexpr const char* kNoneYet = "None yet";
 class TBug
 {
 public:
-    enum Kind { kBug = 0, kChangeRequest = 1 };
+    enum Kind
+    {
+        kBug = 0,
+        kChangeRequest = 1
+    };
 
     // The three number fields as stored (texts) and as integers.
     const std::string& KindText() const { return m_kind; }
@@ -88,4 +92,4 @@ private:
     std::string m_reserved2;
 };
 
-}  // namespace tv
+} // namespace tv

@@ -8,30 +8,50 @@ namespace tv {
 
 namespace {
 constexpr std::array<const char*, kStatusCount> kStatusNames = {
-    "Registered", "Unregistered",       "Promised to pay", "Betatester", "Translator", "Freebie",  "Fraud Order",
-    "Pirate User", "Paid Not Delivered", "Press",           "VIP",        "Other",      "Refunded", "Chargeback"};
+    "Registered", "Unregistered", "Promised to pay", "Betatester",         "Translator",
+    "Freebie",    "Fraud Order",  "Pirate User",     "Paid Not Delivered", "Press",
+    "VIP",        "Other",        "Refunded",        "Chargeback"};
 
 constexpr std::array<const char*, kStatusCount> kDialogEntries = {
-    "Registered",  "Unregistered",           "Promised to Pay", "Betatester",          "Translator",
-    "Freebie",     "Fraud Order",            "Pirate User",     "Paid But Not Delivered", "Press",
-    "Very Important User", "Other",          "Refunded",        "Chargeback"};
+    "Registered",  "Unregistered", "Promised to Pay",        "Betatester", "Translator",          "Freebie",
+    "Fraud Order", "Pirate User",  "Paid But Not Delivered", "Press",      "Very Important User", "Other",
+    "Refunded",    "Chargeback"};
 
 constexpr std::array<const char*, 12> kMailFilterEntries = {
-    "Registered Users",  "Unregistered Users", "Promised to Pay Users", "Betatesters",
-    "Translators",       "Freebies",           "Fraud Orders",          "Pirate Users",
-    "Paid But Not Delivered Users", "Press Users", "Very Important Users", "Other Users"};
+    "Registered Users", "Unregistered Users",   "Promised to Pay Users",
+    "Betatesters",      "Translators",          "Freebies",
+    "Fraud Orders",     "Pirate Users",         "Paid But Not Delivered Users",
+    "Press Users",      "Very Important Users", "Other Users"};
 
-constexpr std::array<const char*, TKunde::kTextCount> kTextNames = {
-    "Address", "City",    "Company",  "Country",          "EMail",      "Fax",     "FirstName",  "LastName",
-    "MiddleName", "Phone", "RegistrationKeys", "State",   "Zip",        "Comments", "RegistrationMethod",
-    "CustomerNumber", "CustomData", "Currency", "OrderID", "CreditCardData", "Reserved1", "Reserved2"};
+constexpr std::array<const char*, TKunde::kTextCount> kTextNames = {"Address",
+                                                                    "City",
+                                                                    "Company",
+                                                                    "Country",
+                                                                    "EMail",
+                                                                    "Fax",
+                                                                    "FirstName",
+                                                                    "LastName",
+                                                                    "MiddleName",
+                                                                    "Phone",
+                                                                    "RegistrationKeys",
+                                                                    "State",
+                                                                    "Zip",
+                                                                    "Comments",
+                                                                    "RegistrationMethod",
+                                                                    "CustomerNumber",
+                                                                    "CustomData",
+                                                                    "Currency",
+                                                                    "OrderID",
+                                                                    "CreditCardData",
+                                                                    "Reserved1",
+                                                                    "Reserved2"};
 
 bool isIndexedText(TKunde::Text t)
 {
     return t == TKunde::kEMail || t == TKunde::kCustomerNumber || t == TKunde::kFirstName ||
            t == TKunde::kLastName;
 }
-}  // namespace
+} // namespace
 
 std::string StatusName(int status)
 {
@@ -61,16 +81,10 @@ TKunde::TKunde(TSharewareApp* owner) : m_owner(owner)
 }
 
 TKunde::TKunde(const TKunde& other, TSharewareApp* newOwner)
-    : m_owner(newOwner),
-      m_texts(other.m_texts),
-      m_ends(other.m_ends),
-      m_licenses(other.m_licenses),
-      m_priceCents(other.m_priceCents),
-      m_registrationDate(other.m_registrationDate),
-      m_promisedToPayDate(other.m_promisedToPayDate),
-      m_dateEntered(other.m_dateEntered),
-      m_status(other.m_status),
-      m_newsletter(other.m_newsletter)
+    : m_owner(newOwner), m_texts(other.m_texts), m_ends(other.m_ends), m_licenses(other.m_licenses),
+      m_priceCents(other.m_priceCents), m_registrationDate(other.m_registrationDate),
+      m_promisedToPayDate(other.m_promisedToPayDate), m_dateEntered(other.m_dateEntered),
+      m_status(other.m_status), m_newsletter(other.m_newsletter)
 {
 }
 
@@ -113,7 +127,7 @@ void TKunde::updateDateEntered()
     for (int k = 0; k < 3; ++k) {
         const char a = n[static_cast<std::size_t>(2 * k)], b = n[static_cast<std::size_t>(2 * k + 1)];
         if (a < '0' || a > '9' || b < '0' || b > '9')
-            return;  // not a number this program made; the date stays as it was
+            return; // not a number this program made; the date stays as it was
         v[k] = (a - '0') * 10 + (b - '0');
     }
     const int year = v[2] >= 70 ? 1900 + v[2] : 2000 + v[2];
@@ -247,4 +261,4 @@ void TKunde::ReadBlock(TStreamReader& in)
     m_attached = wasAttached;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -15,7 +15,8 @@ class TStreamReader;
 class TStreamWriter;
 
 // Customer status codes as stored in the database file.
-enum TStatus : std::uint8_t {
+enum TStatus : std::uint8_t
+{
     kStatusRegistered = 0,
     kStatusUnregistered = 1,
     kStatusPromisedToPay = 2,
@@ -46,7 +47,8 @@ class TKunde
 {
 public:
     // The stored texts, in the order of the customer block.
-    enum Text : int {
+    enum Text : int
+    {
         kAddress,
         kCity,
         kCompany,
@@ -86,8 +88,14 @@ public:
     void setText(Text t, std::string_view value);
 
 #define TV_KUNDE_TEXT(Name)                                                                                  \
-    std::string Name() const { return std::string(text(k##Name)); }                                         \
-    void Set##Name(std::string_view v) { setText(k##Name, v); }
+    std::string Name() const                                                                                 \
+    {                                                                                                        \
+        return std::string(text(k##Name));                                                                   \
+    }                                                                                                        \
+    void Set##Name(std::string_view v)                                                                       \
+    {                                                                                                        \
+        setText(k##Name, v);                                                                                 \
+    }
     TV_KUNDE_TEXT(Address)
     TV_KUNDE_TEXT(City)
     TV_KUNDE_TEXT(Company)
@@ -112,21 +120,60 @@ public:
     TV_KUNDE_TEXT(Reserved2)
 #undef TV_KUNDE_TEXT
 
-    bool Newsletter() const { return m_newsletter; }
-    void SetNewsletter(bool v) { m_newsletter = v; }
+    bool Newsletter() const
+    {
+        return m_newsletter;
+    }
+    void SetNewsletter(bool v)
+    {
+        m_newsletter = v;
+    }
     // The stored status byte; codes outside 0..13 are kept as read.
-    int Status() const { return m_status; }
-    void SetStatus(int v) { m_status = static_cast<std::uint8_t>(v); }
-    std::int32_t Licenses() const { return m_licenses; }
-    void SetLicenses(std::int32_t v) { m_licenses = v; }
-    std::int32_t PriceCents() const { return m_priceCents; }
-    void SetPriceCents(std::int32_t v) { m_priceCents = v; }
-    TDay RegistrationDate() const { return m_registrationDate; }
-    void SetRegistrationDate(TDay v) { m_registrationDate = v; }
-    TDay PromisedToPayDate() const { return m_promisedToPayDate; }
-    void SetPromisedToPayDate(TDay v) { m_promisedToPayDate = v; }
+    int Status() const
+    {
+        return m_status;
+    }
+    void SetStatus(int v)
+    {
+        m_status = static_cast<std::uint8_t>(v);
+    }
+    std::int32_t Licenses() const
+    {
+        return m_licenses;
+    }
+    void SetLicenses(std::int32_t v)
+    {
+        m_licenses = v;
+    }
+    std::int32_t PriceCents() const
+    {
+        return m_priceCents;
+    }
+    void SetPriceCents(std::int32_t v)
+    {
+        m_priceCents = v;
+    }
+    TDay RegistrationDate() const
+    {
+        return m_registrationDate;
+    }
+    void SetRegistrationDate(TDay v)
+    {
+        m_registrationDate = v;
+    }
+    TDay PromisedToPayDate() const
+    {
+        return m_promisedToPayDate;
+    }
+    void SetPromisedToPayDate(TDay v)
+    {
+        m_promisedToPayDate = v;
+    }
     // The date encoded in the customer number ("mmddyy-n").
-    TDay DateEntered() const { return m_dateEntered; }
+    TDay DateEntered() const
+    {
+        return m_dateEntered;
+    }
 
     // Currency followed by the fee: "$1,995.00".
     std::string PriceText() const;
@@ -135,25 +182,67 @@ public:
     std::string DisplayName() const;
 
     // Sub-fields of CreditCardData.
-    std::string CardNumber() const { return cardField(0); }
-    std::string CardType() const { return cardField(1); }
-    std::string NameOnCard() const { return cardField(2); }
-    std::string ValidThru() const { return cardField(3); }
-    void SetCardNumber(std::string_view v) { setCardField(0, v); }
-    void SetCardType(std::string_view v) { setCardField(1, v); }
-    void SetNameOnCard(std::string_view v) { setCardField(2, v); }
-    void SetValidThru(std::string_view v) { setCardField(3, v); }
+    std::string CardNumber() const
+    {
+        return cardField(0);
+    }
+    std::string CardType() const
+    {
+        return cardField(1);
+    }
+    std::string NameOnCard() const
+    {
+        return cardField(2);
+    }
+    std::string ValidThru() const
+    {
+        return cardField(3);
+    }
+    void SetCardNumber(std::string_view v)
+    {
+        setCardField(0, v);
+    }
+    void SetCardType(std::string_view v)
+    {
+        setCardField(1, v);
+    }
+    void SetNameOnCard(std::string_view v)
+    {
+        setCardField(2, v);
+    }
+    void SetValidThru(std::string_view v)
+    {
+        setCardField(3, v);
+    }
 
     void WriteBlock(TStreamWriter& out) const;
     void ReadBlock(TStreamReader& in);
 
     // Bookkeeping of the containers that index this customer.
-    std::uint64_t appSeq() const { return m_appSeq; }
-    std::uint64_t allSeq() const { return m_allSeq; }
-    void setAppSeq(std::uint64_t s) { m_appSeq = s; }
-    void setAllSeq(std::uint64_t s) { m_allSeq = s; }
-    bool attached() const { return m_attached; }
-    void setAttached(bool a) { m_attached = a; }
+    std::uint64_t appSeq() const
+    {
+        return m_appSeq;
+    }
+    std::uint64_t allSeq() const
+    {
+        return m_allSeq;
+    }
+    void setAppSeq(std::uint64_t s)
+    {
+        m_appSeq = s;
+    }
+    void setAllSeq(std::uint64_t s)
+    {
+        m_allSeq = s;
+    }
+    bool attached() const
+    {
+        return m_attached;
+    }
+    void setAttached(bool a)
+    {
+        m_attached = a;
+    }
 
 private:
     std::string cardField(std::size_t index) const;
@@ -161,8 +250,8 @@ private:
     void updateDateEntered();
 
     TSharewareApp* m_owner;
-    std::string m_texts;                   // all stored texts, back to back
-    std::array<std::uint32_t, kTextCount> m_ends{};  // end offset of each text in m_texts
+    std::string m_texts;                            // all stored texts, back to back
+    std::array<std::uint32_t, kTextCount> m_ends{}; // end offset of each text in m_texts
     std::uint64_t m_appSeq = 0;
     std::uint64_t m_allSeq = 0;
     std::int32_t m_licenses = 0;
@@ -178,4 +267,4 @@ private:
 // Splits a CreditCardData text into its sub-fields.
 std::vector<std::string> splitCreditCardData(std::string_view data);
 
-}  // namespace tv
+} // namespace tv

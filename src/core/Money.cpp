@@ -72,7 +72,7 @@ bool textToFloat(std::string_view text, float& out)
     out = static_cast<float>(v);
     return true;
 }
-}  // namespace
+} // namespace
 
 const TNumberFormat& numberFormat()
 {
@@ -129,7 +129,8 @@ float ParseDecimal(std::string_view text, int maxFractionDigits)
     if (sep == std::string_view::npos) {
         bool ok = false;
         const std::int64_t v = parseIntegerText(text, 0, &ok);
-        if (!ok || v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+        if (!ok || v > std::numeric_limits<std::int32_t>::max() ||
+            v < std::numeric_limits<std::int32_t>::min())
             return 0.0f;
         return static_cast<float>(v);
     }
@@ -175,7 +176,8 @@ std::int64_t ConvertCents(std::int64_t amount, std::string_view fromCurrency, st
 std::string FormatCents(std::int64_t cents)
 {
     const bool negative = cents < 0;
-    const std::uint64_t abs = negative ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
+    const std::uint64_t abs =
+        negative ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
     const std::uint64_t whole = abs / 100;
     const unsigned frac = static_cast<unsigned>(abs % 100);
     std::string digits = std::to_string(whole);
@@ -203,7 +205,8 @@ TMyFloat::TMyFloat(std::int32_t beforePoint, std::uint32_t afterPoint, std::uint
     for (std::uint32_t i = 0; i < precision; ++i)
         m_afterPointDivisor *= 10;
     m_afterPoint = afterPoint;
-    m_beforePoint = beforePoint + static_cast<std::int32_t>(afterPoint / static_cast<std::uint32_t>(m_afterPointDivisor));
+    m_beforePoint =
+        beforePoint + static_cast<std::int32_t>(afterPoint / static_cast<std::uint32_t>(m_afterPointDivisor));
     if (m_afterPoint >= static_cast<std::uint32_t>(m_afterPointDivisor))
         throw std::logic_error("AfterPoint is " + std::to_string(m_afterPoint) + " AfterPointDivisor is " +
                                std::to_string(m_afterPointDivisor));
@@ -222,4 +225,4 @@ void TMyTime::SetFromDate(TDay date)
     m_beforePoint = static_cast<std::int32_t>((static_cast<std::int64_t>(date) - 25569) * 86400);
 }
 
-}  // namespace tv
+} // namespace tv

@@ -63,4 +63,4 @@ public:
     void SetFromDate(TDay date);
 };
 
-}  // namespace tv
+} // namespace tv

@@ -40,7 +40,7 @@ QString copyTarget(const QString& folder, const QString& fileName, int counter)
         return QDir(folder).filePath(fileName + n);
     return QDir(folder).filePath(fileName.left(dot) + n + fileName.mid(dot));
 }
-}  // namespace
+} // namespace
 
 TSingleMail::TSingleMail(TOutgoingMessage* owner) : m_owner(owner), m_fields(10) {}
 
@@ -167,8 +167,8 @@ int TOutgoingMessage::QueuedCount() const
 
 int TOutgoingMessage::SentCount() const
 {
-    return static_cast<int>(std::count_if(m_mails.begin(), m_mails.end(),
-                                          [](const auto& m) { return m->State() == kMailSent; }));
+    return static_cast<int>(
+        std::count_if(m_mails.begin(), m_mails.end(), [](const auto& m) { return m->State() == kMailSent; }));
 }
 
 int TOutgoingMessage::SkippedCount() const
@@ -313,4 +313,4 @@ void TOutBox::ReadFrom(TStreamReader& in)
     }
 }
 
-}  // namespace tv
+} // namespace tv

@@ -15,7 +15,12 @@ class TOutBox;
 class TStreamReader;
 class TStreamWriter;
 
-enum TMailState : std::int32_t { kMailSent = 0, kMailSkipped = 1, kMailQueued = 2 };
+enum TMailState : std::int32_t
+{
+    kMailSent = 0,
+    kMailSkipped = 1,
+    kMailQueued = 2
+};
 
 // One recipient's mail of a mailing.
 class TSingleMail
@@ -149,4 +154,4 @@ private:
     std::vector<std::unique_ptr<TOutgoingMessage>> m_messages;
 };
 
-}  // namespace tv
+} // namespace tv

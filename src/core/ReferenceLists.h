@@ -60,4 +60,4 @@ const std::vector<std::string>& CurrencyNames();
 // loose: a "." before the "@" counts and blanks are allowed.
 bool IsValidEmailAddress(std::string_view text);
 
-}  // namespace tv
+} // namespace tv

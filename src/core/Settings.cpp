@@ -35,11 +35,11 @@ constexpr float kFirstEncryptedFormat = 1.29f;
 const QString kVersionName = QStringLiteral("Version");
 const QString kKeyOverrideName = QStringLiteral("Security/SettingsKey");
 
-constexpr std::array<char, 64> kAlphabet = {
-    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F',
-    'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V',
-    'W', 'X', 'Y', 'Z', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l',
-    'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', '+', '-'};
+constexpr std::array<char, 64> kAlphabet = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C',
+                                            'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P',
+                                            'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 'a', 'b', 'c',
+                                            'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p',
+                                            'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', '+', '-'};
 
 int alphabetIndex(char c)
 {
@@ -136,7 +136,7 @@ std::string fourDigitYear(int year)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -258,7 +258,8 @@ std::vector<std::string> TSettings::ApplicationDefaults()
     d[kSetWindowTop] = "0";
     d[kSetWindowLeft] = "0";
     d[kSetColumnVisibility] = "1\\1\\0\\1\\1\\1\\1\\1\\0\\0\\1\\0\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\";
-    d[kSetOldColumnWidths] = "75\\66\\66\\86\\72\\79\\105\\84\\30\\30\\68\\30\\30\\30\\30\\83\\30\\30\\30\\45\\30\\30\\";
+    d[kSetOldColumnWidths] =
+        "75\\66\\66\\86\\72\\79\\105\\84\\30\\30\\68\\30\\30\\30\\30\\83\\30\\30\\30\\45\\30\\30\\";
     d[kSetColumnLayout] = kDefaultColumnLayout;
 
     const TDay today = TClock::today();
@@ -362,4 +363,4 @@ void TSettings::write() const
         throw std::runtime_error("Failed to write the settings to " + m_iniPath.toStdString());
 }
 
-}  // namespace tv
+} // namespace tv

@@ -10,7 +10,8 @@
 namespace tv {
 
 // Numbers of the settings values the program uses.
-enum TSettingIndex : int {
+enum TSettingIndex : int
+{
     kSetShowUnpaidAtStart = 2,
     kSetStartCount = 7,
     kSetWindowHeight = 8,
@@ -107,4 +108,4 @@ private:
     bool m_readOnly;
 };
 
-}  // namespace tv
+} // namespace tv

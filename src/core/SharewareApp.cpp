@@ -17,12 +17,19 @@ TApplicationDetails::TApplicationDetails()
 
 void TApplicationDetails::WriteBlock(TStreamWriter& out) const
 {
-    for (const std::string* s :
-         {&m_LongDescription, &m_DownloadLinks, &m_EvaluationPeriod, &m_HomepageURL, &m_IconURL, &m_Name,
-          &m_Platforms, &m_RegistrationInfo, &m_Restrictions, &m_ScreenshotURL, &m_ShortDescription, &m_Status,
-          &m_SupportEmail, &m_SystemRequirements, &m_reserved[0], &m_reserved[1], &m_PriceUSCents,
-          &m_LetterTemplateFile, &m_PadFileURL, &m_PriceEuroCents, &m_reserved[2], &m_reserved[3],
-          &m_reserved[4], &m_reserved[5], &m_PadFileURL})
+    for (const std::string* s : {&m_LongDescription,  &m_DownloadLinks,
+                                 &m_EvaluationPeriod, &m_HomepageURL,
+                                 &m_IconURL,          &m_Name,
+                                 &m_Platforms,        &m_RegistrationInfo,
+                                 &m_Restrictions,     &m_ScreenshotURL,
+                                 &m_ShortDescription, &m_Status,
+                                 &m_SupportEmail,     &m_SystemRequirements,
+                                 &m_reserved[0],      &m_reserved[1],
+                                 &m_PriceUSCents,     &m_LetterTemplateFile,
+                                 &m_PadFileURL,       &m_PriceEuroCents,
+                                 &m_reserved[2],      &m_reserved[3],
+                                 &m_reserved[4],      &m_reserved[5],
+                                 &m_PadFileURL})
         // An empty Euro price reads back as "0"; write it that way.
         out.writeString(s == &m_PriceEuroCents && s->empty() ? std::string_view("0") : std::string_view(*s));
     out.writeString(m_KeyGeneratorLibrary, kAuthorStringLimit);
@@ -35,12 +42,19 @@ void TApplicationDetails::WriteBlock(TStreamWriter& out) const
 void TApplicationDetails::ReadBlock(TStreamReader& in)
 {
     TApplicationDetails d;
-    for (std::string* s :
-         {&d.m_LongDescription, &d.m_DownloadLinks, &d.m_EvaluationPeriod, &d.m_HomepageURL, &d.m_IconURL,
-          &d.m_Name, &d.m_Platforms, &d.m_RegistrationInfo, &d.m_Restrictions, &d.m_ScreenshotURL,
-          &d.m_ShortDescription, &d.m_Status, &d.m_SupportEmail, &d.m_SystemRequirements, &d.m_reserved[0],
-          &d.m_reserved[1], &d.m_PriceUSCents, &d.m_LetterTemplateFile, &d.m_PadFileURL, &d.m_PriceEuroCents,
-          &d.m_reserved[2], &d.m_reserved[3], &d.m_reserved[4], &d.m_reserved[5], &d.m_PadFileURL})
+    for (std::string* s : {&d.m_LongDescription,  &d.m_DownloadLinks,
+                           &d.m_EvaluationPeriod, &d.m_HomepageURL,
+                           &d.m_IconURL,          &d.m_Name,
+                           &d.m_Platforms,        &d.m_RegistrationInfo,
+                           &d.m_Restrictions,     &d.m_ScreenshotURL,
+                           &d.m_ShortDescription, &d.m_Status,
+                           &d.m_SupportEmail,     &d.m_SystemRequirements,
+                           &d.m_reserved[0],      &d.m_reserved[1],
+                           &d.m_PriceUSCents,     &d.m_LetterTemplateFile,
+                           &d.m_PadFileURL,       &d.m_PriceEuroCents,
+                           &d.m_reserved[2],      &d.m_reserved[3],
+                           &d.m_reserved[4],      &d.m_reserved[5],
+                           &d.m_PadFileURL})
         *s = in.readDetailsString();
     d.m_KeyGeneratorLibrary = in.readDetailsString(kAuthorStringLimit);
     d.m_ReleaseDate = in.readInt32();
@@ -48,7 +62,7 @@ void TApplicationDetails::ReadBlock(TStreamReader& in)
     d.m_DownloadSizeKB = in.readInt32();
     d.m_InstalledSizeKB = in.readInt32();
     if (d.m_PriceEuroCents.empty())
-        d.m_PriceEuroCents.push_back('0');  // not = "0": GCC 12 flags that with a false -Wrestrict
+        d.m_PriceEuroCents.push_back('0'); // not = "0": GCC 12 flags that with a false -Wrestrict
     *this = std::move(d);
 }
 
@@ -97,7 +111,8 @@ bool TSharewareApp::DeleteCustomerAt(std::size_t index)
 void TSharewareApp::dropCustomers(const std::unordered_set<const TKunde*>& doomed)
 {
     m_customers.removeIf([&doomed](const TKunde* c) { return doomed.count(c) != 0; });
-    std::erase_if(m_owned, [&doomed](const std::unique_ptr<TKunde>& c) { return doomed.count(c.get()) != 0; });
+    std::erase_if(m_owned,
+                  [&doomed](const std::unique_ptr<TKunde>& c) { return doomed.count(c.get()) != 0; });
 }
 
 void TSharewareApp::DeleteCustomer(TKunde* customer)
@@ -135,8 +150,8 @@ THistoryItem* TSharewareApp::AddHistoryItem(std::unique_ptr<THistoryItem> item)
 }
 
 TBug* TSharewareApp::AddBug(const std::string& reportedForVersion, const std::string& fixedInVersion,
-                            const std::string& reportedBy, const std::string& description, int kind, int priority,
-                            int importance)
+                            const std::string& reportedBy, const std::string& description, int kind,
+                            int priority, int importance)
 {
     auto bug = std::make_unique<TBug>();
     bug->SetReportedForVersion(reportedForVersion);
@@ -160,7 +175,8 @@ bool TSharewareApp::DeleteBug(TBug* bug)
 {
     if (RebuildingBugView)
         return false;
-    const auto it = std::find_if(m_bugs.begin(), m_bugs.end(), [bug](const auto& b) { return b.get() == bug; });
+    const auto it =
+        std::find_if(m_bugs.begin(), m_bugs.end(), [bug](const auto& b) { return b.get() == bug; });
     if (it == m_bugs.end())
         return false;
     m_bugs.erase(it);
@@ -260,7 +276,8 @@ void TSharewareApp::ReadBlock(TStreamReader& in, bool /*live*/, bool showProgres
         in.fail("Invalid customer count " + std::to_string(customerCount));
     for (std::int32_t i = 0; i < customerCount; ++i) {
         if (showProgress && i % 10 == 0)
-            progress(static_cast<std::size_t>(i), static_cast<std::size_t>(customerCount), ": Loading Customers");
+            progress(static_cast<std::size_t>(i), static_cast<std::size_t>(customerCount),
+                     ": Loading Customers");
         auto c = std::make_unique<TKunde>(this);
         c->ReadBlock(in);
         AddCustomer(std::move(c));
@@ -273,11 +290,12 @@ void TSharewareApp::ReadBlock(TStreamReader& in, bool /*live*/, bool showProgres
         in.fail("Invalid history count " + std::to_string(historyCount));
     for (std::int32_t i = 0; i < historyCount; ++i) {
         if (showProgress && i % 10 == 0)
-            progress(static_cast<std::size_t>(i), static_cast<std::size_t>(historyCount), ": Loading History");
+            progress(static_cast<std::size_t>(i), static_cast<std::size_t>(historyCount),
+                     ": Loading History");
         auto item = std::make_unique<THistoryItem>();
         item->ReadBlock(in);
         m_history.push_back(std::move(item));
     }
 }
 
-}  // namespace tv
+} // namespace tv

@@ -24,8 +24,14 @@ public:
     TApplicationDetails();
 
 #define TV_DETAILS_TEXT(Name)                                                                                \
-    const std::string& Name() const { return m_##Name; }                                                    \
-    void Set##Name(std::string v) { m_##Name = std::move(v); }
+    const std::string& Name() const                                                                          \
+    {                                                                                                        \
+        return m_##Name;                                                                                     \
+    }                                                                                                        \
+    void Set##Name(std::string v)                                                                            \
+    {                                                                                                        \
+        m_##Name = std::move(v);                                                                             \
+    }
     TV_DETAILS_TEXT(Name)
     TV_DETAILS_TEXT(LongDescription)
     TV_DETAILS_TEXT(ShortDescription)
@@ -47,18 +53,48 @@ public:
     TV_DETAILS_TEXT(LetterTemplateFile)
 #undef TV_DETAILS_TEXT
 
-    TDay ReleaseDate() const { return m_ReleaseDate; }
-    void SetReleaseDate(TDay d) { m_ReleaseDate = d; }
-    TDay ExpirationDate() const { return m_ExpirationDate; }
-    void SetExpirationDate(TDay d) { m_ExpirationDate = d; }
-    std::int32_t DownloadSizeKB() const { return m_DownloadSizeKB; }
-    void SetDownloadSizeKB(std::int32_t v) { m_DownloadSizeKB = v; }
-    std::int32_t InstalledSizeKB() const { return m_InstalledSizeKB; }
-    void SetInstalledSizeKB(std::int32_t v) { m_InstalledSizeKB = v; }
+    TDay ReleaseDate() const
+    {
+        return m_ReleaseDate;
+    }
+    void SetReleaseDate(TDay d)
+    {
+        m_ReleaseDate = d;
+    }
+    TDay ExpirationDate() const
+    {
+        return m_ExpirationDate;
+    }
+    void SetExpirationDate(TDay d)
+    {
+        m_ExpirationDate = d;
+    }
+    std::int32_t DownloadSizeKB() const
+    {
+        return m_DownloadSizeKB;
+    }
+    void SetDownloadSizeKB(std::int32_t v)
+    {
+        m_DownloadSizeKB = v;
+    }
+    std::int32_t InstalledSizeKB() const
+    {
+        return m_InstalledSizeKB;
+    }
+    void SetInstalledSizeKB(std::int32_t v)
+    {
+        m_InstalledSizeKB = v;
+    }
 
     // Reserved texts 1 to 6: never used, written back as read.
-    const std::string& Reserved(int i) const { return m_reserved[static_cast<std::size_t>(i - 1)]; }
-    void SetReserved(int i, std::string v) { m_reserved[static_cast<std::size_t>(i - 1)] = std::move(v); }
+    const std::string& Reserved(int i) const
+    {
+        return m_reserved[static_cast<std::size_t>(i - 1)];
+    }
+    void SetReserved(int i, std::string v)
+    {
+        m_reserved[static_cast<std::size_t>(i - 1)] = std::move(v);
+    }
 
     void WriteBlock(TStreamWriter& out) const;
     void ReadBlock(TStreamReader& in);
@@ -110,7 +146,10 @@ public:
     std::vector<std::unique_ptr<TBug>>& BugList() { return m_bugs; }
     std::size_t HistoryCount() const { return m_history.size(); }
     bool HasHistory() const { return !m_history.empty(); }
-    THistoryItem* GetHistoryItem(std::size_t i) const { return i < m_history.size() ? m_history[i].get() : nullptr; }
+    THistoryItem* GetHistoryItem(std::size_t i) const
+    {
+        return i < m_history.size() ? m_history[i].get() : nullptr;
+    }
     TBug* GetBug(std::size_t i) const { return i < m_bugs.size() ? m_bugs[i].get() : nullptr; }
     THistoryItem* AddHistoryItem(std::unique_ptr<THistoryItem> item);
     TBug* AddBug(const std::string& reportedForVersion, const std::string& fixedInVersion,
@@ -152,10 +191,10 @@ private:
     TApplicationList* m_list;
     TApplicationDetails m_details;
     TCustomerSet m_customers{TCustomerSet::Kind::Application};
-    std::vector<std::unique_ptr<TKunde>> m_owned;  // parallel to m_customers.items()
+    std::vector<std::unique_ptr<TKunde>> m_owned; // parallel to m_customers.items()
     std::vector<std::unique_ptr<THistoryItem>> m_history;
     std::vector<std::unique_ptr<TBug>> m_bugs;
     std::shared_ptr<const std::vector<std::string>> m_countryCodes;
 };
 
-}  // namespace tv
+} // namespace tv

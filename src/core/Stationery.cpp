@@ -20,7 +20,7 @@ bool digitFlag(const std::string& s)
         return false;
     return s.find_first_not_of('0') != std::string::npos;
 }
-}  // namespace
+} // namespace
 
 TStationery::TStationery()
 {
@@ -143,4 +143,4 @@ void TStationeryList::ReadFrom(TStreamReader& in)
     }
 }
 
-}  // namespace tv
+} // namespace tv

@@ -30,8 +30,14 @@ public:
     void SetCountry(int i, std::string v) { m_countries[static_cast<std::size_t>(i)] = std::move(v); }
 
 #define TV_STATIONERY_TEXT(Name)                                                                             \
-    const std::string& Name() const { return m_##Name; }                                                    \
-    void Set##Name(std::string v) { m_##Name = std::move(v); }
+    const std::string& Name() const                                                                          \
+    {                                                                                                        \
+        return m_##Name;                                                                                     \
+    }                                                                                                        \
+    void Set##Name(std::string v)                                                                            \
+    {                                                                                                        \
+        m_##Name = std::move(v);                                                                             \
+    }
     TV_STATIONERY_TEXT(Subject)
     TV_STATIONERY_TEXT(Name)
     TV_STATIONERY_TEXT(Body)
@@ -47,14 +53,26 @@ public:
 
     // Typed accessors of the text-coded fields.
     bool AttachKeyFile() const;
-    void SetAttachKeyFile(bool v) { m_AttachKeyFileText = v ? "1" : "0"; }
+    void SetAttachKeyFile(bool v)
+    {
+        m_AttachKeyFileText = v ? "1" : "0";
+    }
     bool OrderDateFilter() const;
-    void SetOrderDateFilter(bool v) { m_OrderDateFilterText = v ? "1" : "0"; }
+    void SetOrderDateFilter(bool v)
+    {
+        m_OrderDateFilterText = v ? "1" : "0";
+    }
     bool OrderDateAfter() const;
-    void SetOrderDateAfter(bool v) { m_OrderDateAfterText = v ? "1" : "0"; }
+    void SetOrderDateAfter(bool v)
+    {
+        m_OrderDateAfterText = v ? "1" : "0";
+    }
     // The stored day, or today when the text holds none.
     TDay OrderDate() const;
-    void SetOrderDate(TDay d) { m_OrderDateText = std::to_string(d); }
+    void SetOrderDate(TDay d)
+    {
+        m_OrderDateText = std::to_string(d);
+    }
 
     // The reserved integer after IncludeCountries: written as 0, read and ignored.
     void WriteTo(TStreamWriter& out) const;
@@ -65,7 +83,8 @@ private:
     std::int32_t m_recipientScope = 0;
     std::array<std::string, kCountryCount> m_countries;
     std::string m_Subject, m_Name, m_Body, m_ExcludedAddresses, m_Attachment, m_CustomerGroups,
-        m_AttachKeyFileText = "0", m_OrderDateText, m_OrderDateAfterText, m_OrderDateFilterText, m_FromAddress;
+        m_AttachKeyFileText = "0", m_OrderDateText, m_OrderDateAfterText, m_OrderDateFilterText,
+        m_FromAddress;
 };
 
 // The author's stationeries, kept sorted by name (plain byte order).
@@ -92,4 +111,4 @@ private:
     std::vector<std::unique_ptr<TStationery>> m_items;
 };
 
-}  // namespace tv
+} // namespace tv

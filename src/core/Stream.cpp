@@ -241,4 +241,4 @@ void TStreamWriter::writeString(std::string_view text, std::int32_t limit)
     writeBytes(text);
 }
 
-}  // namespace tv
+} // namespace tv

@@ -30,9 +30,9 @@ private:
 inline constexpr const char* kStreamSizeExceeded = "Stream Size Exceeded";
 
 // Limits of counted strings, as the file's readers have always enforced them.
-inline constexpr std::int32_t kRecordStringLimit = 1000000;  // customer, application, history, bug, text lists
-inline constexpr std::int32_t kAuthorStringLimit = 10000;    // author profile, key generator path
-inline constexpr std::int32_t kNotesLimit = 100000;          // General Notes: at most 99,999 bytes
+inline constexpr std::int32_t kRecordStringLimit = 1000000; // customer, application, history, bug, text lists
+inline constexpr std::int32_t kAuthorStringLimit = 10000;   // author profile, key generator path
+inline constexpr std::int32_t kNotesLimit = 100000;         // General Notes: at most 99,999 bytes
 
 // Reads the field encodings of the database file from a device or from memory.
 // Every read first checks the end-of-data guard, so a cut-off file fails at the
@@ -84,7 +84,7 @@ private:
     const char* m_cur = nullptr;
     const char* m_end = nullptr;
     std::int64_t m_pos = 0;
-    std::int64_t m_size = -1;  // total size when known
+    std::int64_t m_size = -1; // total size when known
     const char* m_block = "database";
 };
 
@@ -114,4 +114,4 @@ private:
     std::string m_buffer;
 };
 
-}  // namespace tv
+} // namespace tv

@@ -30,4 +30,4 @@ std::string joinTextLines(const std::vector<std::string>& lines)
     return out;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -12,4 +12,4 @@ namespace tv {
 std::vector<std::string> splitTextLines(std::string_view text);
 std::string joinTextLines(const std::vector<std::string>& lines);
 
-}  // namespace tv
+} // namespace tv

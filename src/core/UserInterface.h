@@ -4,11 +4,30 @@
 
 namespace tv {
 
-enum class TIcon { None, Information, Warning, Error, Question };
+enum class TIcon
+{
+    None,
+    Information,
+    Warning,
+    Error,
+    Question
+};
 
-enum TButtons : unsigned { kButtonOk = 1, kButtonCancel = 2, kButtonYes = 4, kButtonNo = 8 };
+enum TButtons : unsigned
+{
+    kButtonOk = 1,
+    kButtonCancel = 2,
+    kButtonYes = 4,
+    kButtonNo = 8
+};
 
-enum class TAnswer { Ok, Cancel, Yes, No };
+enum class TAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
 // How the libraries talk to the user. The GUI shows Qt dialogs; the CLI prints
 // to stderr; tests script the answers. Texts are UTF-8.
@@ -48,4 +67,4 @@ public:
     }
 };
 
-}  // namespace tv
+} // namespace tv

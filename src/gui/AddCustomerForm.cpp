@@ -2,12 +2,12 @@
 
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
-#include "gui/GuiText.h"
-#include "gui/Help.h"
 #include "core/Kunde.h"
 #include "core/Money.h"
 #include "core/ReferenceLists.h"
 #include "core/Settings.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -36,7 +36,8 @@ namespace {
 
 constexpr int kMaxUnits = 1000000;
 constexpr int kMaxLicenses = 100000;
-constexpr const char* kCardTypes[] = {"Visa", "Mastercard", "American Express", "Eurocard", "Discover", "Novus"};
+constexpr const char* kCardTypes[] = {"Visa",     "Mastercard", "American Express",
+                                      "Eurocard", "Discover",   "Novus"};
 
 // Stops the dialog's change handlers for a scope and restores the previous state.
 class TFillingGuard
@@ -116,7 +117,7 @@ std::string record(const QComboBox* combo)
     return toRecord(combo->currentText());
 }
 
-}  // namespace
+} // namespace
 
 TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QDialog(parent), m_list(list)
 {
@@ -207,8 +208,8 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     m_licenses = makeSpin(purchase, "CSpinEdit3", kMaxLicenses);
     pf->addRow(QStringLiteral("&No of licensed copies:"), m_licenses);
     m_customData = makeLine(purchase, "Edit12");
-    m_customData->setToolTip(
-        QStringLiteral("This field can be used if you need to pass any additional information to your keygererator dll"));
+    m_customData->setToolTip(QStringLiteral(
+        "This field can be used if you need to pass any additional information to your keygererator dll"));
     pf->addRow(QStringLiteral("Miscellaneous Information:"), m_customData);
     m_keys = new QPlainTextEdit(purchase);
     m_keys->setObjectName(QStringLiteral("Memo2"));
@@ -235,9 +236,9 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     pf->addRow(priceLabel, priceRow);
 
     const auto labelOf = [pf](QWidget* field) { return pf->labelForField(field); };
-    m_purchaseWidgets = {m_method,   labelOf(m_method),   m_purchase, labelOf(m_purchase), m_licenses,
-                         labelOf(m_licenses), m_units,    centLabel,  m_cents,             m_currency,
-                         priceLabel};
+    m_purchaseWidgets = {m_method,   labelOf(m_method),   m_purchase, labelOf(m_purchase),
+                         m_licenses, labelOf(m_licenses), m_units,    centLabel,
+                         m_cents,    m_currency,          priceLabel};
 
     // "Credit card information (if applicable)"
     auto* card = new QGroupBox(QStringLiteral("Credit card information (if applicable)"), this);
@@ -309,10 +310,9 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     connect(m_licenses, &QSpinBox::valueChanged, this, &TAddCustomerForm::licensesChanged);
     connect(m_currency, &QComboBox::currentIndexChanged, this, &TAddCustomerForm::currencyChanged);
     connect(m_applicationCombo, &QComboBox::currentIndexChanged, this, &TAddCustomerForm::applicationChanged);
-    connect(m_email, &QLineEdit::textChanged, this,
-            [this](const QString& text) {
-                m_send->setEnabled(m_mailAvailable && IsValidEmailAddress(toRecord(text.trimmed())));
-            });
+    connect(m_email, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_send->setEnabled(m_mailAvailable && IsValidEmailAddress(toRecord(text.trimmed())));
+    });
 
     auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     paste->setObjectName(QStringLiteral("PasteAddressShortcut"));
@@ -330,9 +330,9 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
 void TAddCustomerForm::clearForAdd()
 {
     const TFillingGuard guard(m_filling);
-    for (QLineEdit* e : {m_firstName, m_middleName, m_lastName, m_company, m_customerNumber, m_email, m_address,
-                         m_city, m_state, m_zip, m_phone, m_fax, m_orderId, m_customData, m_cardNumber,
-                         m_nameOnCard, m_validThru})
+    for (QLineEdit* e :
+         {m_firstName, m_middleName, m_lastName, m_company, m_customerNumber, m_email, m_address, m_city,
+          m_state, m_zip, m_phone, m_fax, m_orderId, m_customData, m_cardNumber, m_nameOnCard, m_validThru})
         e->clear();
     m_keys->clear();
     m_comments->clear();
@@ -387,9 +387,9 @@ void TAddCustomerForm::prepareAdd(const std::string& applicationName, const std:
         setPromisedPreset();
         m_customerNumber->setText(fromRecord(customerNumber));
 
-        for (QLineEdit* e : {m_firstName, m_middleName, m_lastName, m_company, m_email, m_address, m_city,
-                             m_state, m_zip, m_phone, m_fax, m_customData, m_orderId, m_cardNumber, m_nameOnCard,
-                             m_validThru})
+        for (QLineEdit* e :
+             {m_firstName, m_middleName, m_lastName, m_company, m_email, m_address, m_city, m_state, m_zip,
+              m_phone, m_fax, m_customData, m_orderId, m_cardNumber, m_nameOnCard, m_validThru})
             e->clear();
         m_keys->clear();
         m_comments->clear();
@@ -696,4 +696,4 @@ void TAddCustomerForm::showEvent(QShowEvent* event)
         move(p);
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -33,7 +33,14 @@ class TAddCustomerForm : public QDialog
     Q_OBJECT
 public:
     // How the dialog was closed: Cancel or one of the four validating buttons.
-    enum Result { Cancelled, Ok, Apply, Send, Print };
+    enum Result
+    {
+        Cancelled,
+        Ok,
+        Apply,
+        Send,
+        Print
+    };
 
     TAddCustomerForm(TApplicationList& list, QWidget* parent = nullptr);
 
@@ -169,4 +176,4 @@ private:
     void fill(const TCustomerFormData& form);
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -1,10 +1,10 @@
 #include "gui/ApplicationTab.h"
 
 #include "core/DayNumber.h"
-#include "gui/GuiText.h"
-#include "gui/Help.h"
 #include "core/SharewareApp.h"
 #include "core/UserInterface.h"
+#include "gui/GuiText.h"
+#include "gui/Help.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,7 +58,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(parent), m_ui(ui)
 {
@@ -216,7 +216,7 @@ void TApplicationTab::integerField(QLineEdit* edit, bool wide)
     connect(edit, &QLineEdit::textChanged, this, [this, edit, wide](const QString& text) {
         const QString trimmed = text.trimmed();
         if (trimmed != text) {
-            edit->setText(trimmed);  // comes back here once with the trimmed text
+            edit->setText(trimmed); // comes back here once with the trimmed text
             return;
         }
         if (trimmed.isEmpty())
@@ -240,11 +240,12 @@ bool TApplicationTab::eventFilter(QObject* watched, QEvent* event)
         // does not ask again.
         m_shortDescription->setFocus();
         QTimer::singleShot(0, this, [this] {
-            m_ui.showMessage("",
-                             "For data integritry reasons, you cannot write the current version into this edit "
-                             "field. Instead, you have to add a new item to the version history. Fortunately this "
-                             "should take less than one minute. Please press OK to proceed.",
-                             TIcon::Warning);
+            m_ui.showMessage(
+                "",
+                "For data integritry reasons, you cannot write the current version into this edit "
+                "field. Instead, you have to add a new item to the version history. Fortunately this "
+                "should take less than one minute. Please press OK to proceed.",
+                TIcon::Warning);
             emit versionFieldEntered();
         });
     }
@@ -320,14 +321,15 @@ void TApplicationTab::store(TSharewareApp* app) const
     // The record holds 32 bits; a larger download size is kept at the largest
     // value instead of wrapping round.
     const qlonglong download = m_downloadSize->text().trimmed().toLongLong();
-    d.SetDownloadSizeKB(static_cast<std::int32_t>(
-        std::clamp<qlonglong>(download, std::numeric_limits<std::int32_t>::min(),
-                              std::numeric_limits<std::int32_t>::max())));
+    d.SetDownloadSizeKB(static_cast<std::int32_t>(std::clamp<qlonglong>(
+        download, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
     d.SetInstalledSizeKB(m_installedSize->text().trimmed().toInt());
     d.SetExpirationDate(dayFromQDate(m_expirationDate->date()));
     d.SetEvaluationPeriod(toRecord(m_evaluationPeriod->text()));
-    d.SetPriceUSCents(std::to_string(static_cast<long long>(m_usDollars->value()) * 100 + m_usCents->value()));
-    d.SetPriceEuroCents(std::to_string(static_cast<long long>(m_euros->value()) * 100 + m_euroCents->value()));
+    d.SetPriceUSCents(
+        std::to_string(static_cast<long long>(m_usDollars->value()) * 100 + m_usCents->value()));
+    d.SetPriceEuroCents(
+        std::to_string(static_cast<long long>(m_euros->value()) * 100 + m_euroCents->value()));
     d.SetRegistrationInfo(toRecord(m_registrationInfo->toPlainText()));
 }
 
@@ -339,4 +341,4 @@ void TApplicationTab::prepareShow()
         m_shortDescription->setFocus();
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

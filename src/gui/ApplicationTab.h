@@ -14,7 +14,7 @@ class QToolButton;
 namespace tv {
 class IUserInterface;
 class TSharewareApp;
-}  // namespace tv
+} // namespace tv
 
 namespace tv::gui {
 
@@ -82,4 +82,4 @@ private:
     QPlainTextEdit* m_registrationInfo;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

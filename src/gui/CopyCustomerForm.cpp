@@ -1,9 +1,9 @@
 #include "gui/CopyCustomerForm.h"
 
 #include "core/Cp1252.h"
+#include "core/Money.h"
 #include "gui/Help.h"
 #include "gui/MessageBoxes.h"
-#include "core/Money.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -31,7 +31,7 @@ bool licensesText(const QString& text, int* value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TCopyCustomerForm1::TCopyCustomerForm1(const std::string& text, const std::vector<std::string>& applications,
                                        QWidget* parent)
@@ -78,7 +78,8 @@ TCopyCustomerForm1::TCopyCustomerForm1(const std::string& text, const std::vecto
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addSpacing(8);
-    layout->addWidget(new QLabel(QStringLiteral("Which application should the customer be copied to?"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Which application should the customer be copied to?"), this));
     layout->addWidget(m_applications);
     layout->addSpacing(8);
     layout->addWidget(new QLabel(QStringLiteral("How many licenses did the customer purchase?"), this));
@@ -93,7 +94,7 @@ std::string TCopyCustomerForm1::chosenApplication() const
     // The names as given, so that no byte is lost on the way through the combo.
     const int i = m_applications->currentIndex();
     return i >= 0 && static_cast<std::size_t>(i) < m_names.size() ? m_names[static_cast<std::size_t>(i)]
-                                                                   : std::string();
+                                                                  : std::string();
 }
 
 int TCopyCustomerForm1::licenses() const
@@ -141,4 +142,4 @@ void TCopyCustomerForm1::accept()
     QDialog::accept();
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -54,4 +54,4 @@ private:
     QLineEdit* m_licenses = nullptr;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

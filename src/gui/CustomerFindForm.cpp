@@ -25,10 +25,11 @@ TCustomerFindForm::TCustomerFindForm(TCustomerTree& tree, QWidget* parent) : QDi
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
 
-    auto* fields = new QGroupBox(QStringLiteral("Enter some search parameters (whole words or substrings)"), this);
+    auto* fields =
+        new QGroupBox(QStringLiteral("Enter some search parameters (whole words or substrings)"), this);
     auto* grid = new QGridLayout(fields);
-    static const char* const kLabels[6] = {"First Name:", "Last Name:",   "Registration Code:",
-                                           "E-mail:",     "Customer ID:", "Order ID:"};
+    static const char* const kLabels[6] = {
+        "First Name:", "Last Name:", "Registration Code:", "E-mail:", "Customer ID:", "Order ID:"};
     for (int i = 0; i < 6; ++i) {
         m_edits[i] = new QLineEdit(fields);
         m_edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
@@ -134,9 +135,9 @@ void TCustomerFindForm::FindNext()
     // without a selected row (or one the filter hides) it starts over.
     const TKunde* selected = m_tree.selectedCustomer();
     const int sourceRow = selected ? m_tree.customerModel().rowOf(selected) : -1;
-    const QModelIndex row = sourceRow < 0 ? QModelIndex()
-                                          : m_tree.filterModel().mapFromSource(
-                                                m_tree.customerModel().index(sourceRow, 0));
+    const QModelIndex row =
+        sourceRow < 0 ? QModelIndex()
+                      : m_tree.filterModel().mapFromSource(m_tree.customerModel().index(sourceRow, 0));
     if (!row.isValid()) {
         search(0, true);
         return;
@@ -188,4 +189,4 @@ bool TCustomerFindForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -73,4 +73,4 @@ private:
     QPushButton* m_clear = nullptr;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

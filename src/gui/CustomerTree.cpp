@@ -5,11 +5,11 @@
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -106,7 +106,8 @@ void TCustomerTree::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     const QString text = event->mimeData()->text();
     // After the drag has finished: the import may show dialogs.
-    QMetaObject::invokeMethod(this, [this, text] { emit textDropped(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { emit textDropped(text); }, Qt::QueuedConnection);
 }
 
 void TCustomerTree::RebuildCustomerList()

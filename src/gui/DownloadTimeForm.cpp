@@ -32,7 +32,8 @@ const std::array<TConnectionSpeed, 7>& connectionSpeeds()
 
 QString downloadTime(std::int64_t kilobytes, float kilobytesPerSecond)
 {
-    auto s = static_cast<std::int64_t>(static_cast<double>(kilobytes) / static_cast<double>(kilobytesPerSecond));
+    auto s =
+        static_cast<std::int64_t>(static_cast<double>(kilobytes) / static_cast<double>(kilobytesPerSecond));
     const std::int64_t h = s / 3600;
     s -= h * 3600;
     const std::int64_t m = s / 60;
@@ -43,7 +44,8 @@ QString downloadTime(std::int64_t kilobytes, float kilobytesPerSecond)
 }
 
 TCalculateDownloadTimeForm::TCalculateDownloadTimeForm(const TApplicationList& list, IUserInterface& ui,
-                                                       const QStringList& names, int selected, QWidget* parent)
+                                                       const QStringList& names, int selected,
+                                                       QWidget* parent)
     : QDialog(parent), m_list(list), m_ui(ui)
 {
     setObjectName(QStringLiteral("TCalculateDownloadTimeForm"));
@@ -91,7 +93,8 @@ TCalculateDownloadTimeForm::TCalculateDownloadTimeForm(const TApplicationList& l
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     m_applications->setCurrentIndex(selected);
-    connect(m_applications, &QComboBox::currentIndexChanged, this, &TCalculateDownloadTimeForm::applicationChanged);
+    connect(m_applications, &QComboBox::currentIndexChanged, this,
+            &TCalculateDownloadTimeForm::applicationChanged);
     connect(m_size, &QLineEdit::textChanged, this, &TCalculateDownloadTimeForm::sizeChanged);
     applicationChanged();
 }
@@ -121,4 +124,4 @@ void TCalculateDownloadTimeForm::sizeChanged(const QString& text)
         m_table->item(row, 1)->setText(downloadTime(kilobytes, connectionSpeeds()[row].kilobytesPerSecond));
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

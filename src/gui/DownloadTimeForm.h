@@ -13,14 +13,14 @@ class QTableWidget;
 namespace tv {
 class IUserInterface;
 class TApplicationList;
-}  // namespace tv
+} // namespace tv
 
 namespace tv::gui {
 
 struct TConnectionSpeed
 {
     const char* name;
-    float kilobytesPerSecond;  // single precision, as the table has always been computed
+    float kilobytesPerSecond; // single precision, as the table has always been computed
 };
 
 const std::array<TConnectionSpeed, 7>& connectionSpeeds();
@@ -52,4 +52,4 @@ private:
     QTableWidget* m_table;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

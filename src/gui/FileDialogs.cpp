@@ -10,7 +10,7 @@ namespace {
 
 const QString kFilter = QStringLiteral("Tallyvane (*.zov)");
 
-}  // namespace
+} // namespace
 
 bool TFileDialogs::takeScripted(QString& name)
 {
@@ -30,7 +30,8 @@ QString TFileDialogs::openDatabase(QWidget* parent, const QString& folder)
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("zov"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
 }
 
 QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
@@ -43,7 +44,8 @@ QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("zov"));
     // QFileDialog asks before overwriting and only offers existing folders.
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
 }
 
 QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
@@ -56,7 +58,8 @@ QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
     dlg.setObjectName(QStringLiteral("OpenDialog2"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
 }
 
 void TFileDialogs::setNextFileName(const QString& name)
@@ -69,4 +72,4 @@ void TFileDialogs::clear()
     s_next.clear();
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

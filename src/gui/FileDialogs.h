@@ -25,4 +25,4 @@ private:
     static std::deque<QString> s_next;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -31,7 +31,7 @@ QString shortDateFormat()
     return format;
 }
 
-}  // namespace
+} // namespace
 
 TGenerateRegistrationKeyForm::TGenerateRegistrationKeyForm(TKeyGenerators& generators, TSharewareApp& app,
                                                            QWidget* parent)
@@ -125,4 +125,4 @@ void TGenerateRegistrationKeyForm::Edit1Change()
     m_keyFile->setText(QFile::decodeName(QByteArray::fromStdString(m_session.KeyFileText())));
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

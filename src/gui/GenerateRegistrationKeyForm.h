@@ -52,4 +52,4 @@ private:
     QPushButton* m_ok;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

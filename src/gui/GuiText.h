@@ -25,4 +25,4 @@ inline std::string toRecord(const QString& text)
     return qStringToCp1252(s);
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -39,19 +39,32 @@ QString& lastPage()
 const std::map<int, QString>& contextPages()
 {
     static const std::map<int, QString> pages = {
-        {1000, QStringLiteral("main-window.html")},     {2000, QStringLiteral("main-window.html")},
-        {2040, QStringLiteral("main-window.html")},     {2050, QStringLiteral("download-time.html")},
-        {2060, QStringLiteral("later.html")},           {2070, QStringLiteral("later.html")},
-        {2071, QStringLiteral("later.html")},           {2080, QStringLiteral("unpaid.html")},
-        {2090, QStringLiteral("settings.html")},        {2300, QStringLiteral("main-window.html")},
-        {2400, QStringLiteral("application-tab.html")}, {2410, QStringLiteral("applications.html")},
-        {2420, QStringLiteral("application-tab.html")}, {2500, QStringLiteral("customers.html")},
-        {2510, QStringLiteral("customers.html")},       {2520, QStringLiteral("customers.html")},
-        {2530, QStringLiteral("importing.html#file")},       {2600, QStringLiteral("later.html")},
-        {2610, QStringLiteral("later.html")},           {2620, QStringLiteral("later.html")},
-        {2630, QStringLiteral("later.html")},           {2650, QStringLiteral("later.html")},
-        {2700, QStringLiteral("later.html")},           {2800, QStringLiteral("later.html")},
-        {2900, QStringLiteral("general-notes.html")},   {3040, QStringLiteral("importing.html#file")},
+        {1000, QStringLiteral("main-window.html")},
+        {2000, QStringLiteral("main-window.html")},
+        {2040, QStringLiteral("main-window.html")},
+        {2050, QStringLiteral("download-time.html")},
+        {2060, QStringLiteral("later.html")},
+        {2070, QStringLiteral("later.html")},
+        {2071, QStringLiteral("later.html")},
+        {2080, QStringLiteral("unpaid.html")},
+        {2090, QStringLiteral("settings.html")},
+        {2300, QStringLiteral("main-window.html")},
+        {2400, QStringLiteral("application-tab.html")},
+        {2410, QStringLiteral("applications.html")},
+        {2420, QStringLiteral("application-tab.html")},
+        {2500, QStringLiteral("customers.html")},
+        {2510, QStringLiteral("customers.html")},
+        {2520, QStringLiteral("customers.html")},
+        {2530, QStringLiteral("importing.html#file")},
+        {2600, QStringLiteral("later.html")},
+        {2610, QStringLiteral("later.html")},
+        {2620, QStringLiteral("later.html")},
+        {2630, QStringLiteral("later.html")},
+        {2650, QStringLiteral("later.html")},
+        {2700, QStringLiteral("later.html")},
+        {2800, QStringLiteral("later.html")},
+        {2900, QStringLiteral("general-notes.html")},
+        {3040, QStringLiteral("importing.html#file")},
         {3050, QStringLiteral("importing.html#confirm")},
     };
     return pages;
@@ -65,13 +78,14 @@ const std::map<QString, QString>& topicPages()
         {QStringLiteral("IDH_Customer_Database_Toolbar"), QStringLiteral("customers.html")},
         {QStringLiteral("IDH_Adding_a_Customer_Tutorial"), QStringLiteral("customers.html#adding")},
         {QStringLiteral("IDH_Copy_Customer"), QStringLiteral("customers.html#copying")},
-        {QStringLiteral("IDH_Registration_Services_Import_Filters"), QStringLiteral("importing.html#services")},
+        {QStringLiteral("IDH_Registration_Services_Import_Filters"),
+         QStringLiteral("importing.html#services")},
         {QStringLiteral("IDH_Menu_Utilities_Look_for_unpaid_licenses"), QStringLiteral("unpaid.html")},
     };
     return pages;
 }
 
-}  // namespace
+} // namespace
 
 void setHelpContextOf(QWidget* widget, int context)
 {
@@ -172,4 +186,4 @@ void THelp::installF1(QWidget* dialog)
     });
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

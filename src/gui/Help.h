@@ -38,4 +38,4 @@ private:
     static bool showPage(const QString& page);
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -1,5 +1,8 @@
 #include "gui/MainWindow.h"
 
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "core/Stream.h"
 #include "gui/AddCustomerForm.h"
 #include "gui/ApplicationTab.h"
 #include "gui/CustomerFindForm.h"
@@ -8,15 +11,12 @@
 #include "gui/FileDialogs.h"
 #include "gui/GenerateRegistrationKeyForm.h"
 #include "gui/GuiText.h"
-#include "core/Clock.h"
 #include "gui/Help.h"
-#include "keygen/KeyGenerators.h"
 #include "gui/NewStationery.h"
 #include "gui/OptionsForm.h"
 #include "gui/PasswordStore.h"
 #include "gui/ProgressForm.h"
-#include "core/Settings.h"
-#include "core/Stream.h"
+#include "keygen/KeyGenerators.h"
 #include "tools/UnpaidOrders.h"
 
 #include <QAction>
@@ -34,8 +34,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -57,7 +57,7 @@ int settingInt(const TApplicationList& list, int index, int fallback)
     return ok ? v : fallback;
 }
 
-}  // namespace
+} // namespace
 
 TForm1::TForm1(Options options)
     : m_ui(options.ui), m_passwords(options.passwords), m_progress(new TProgressForm(this))
@@ -91,7 +91,9 @@ TForm1::TForm1(Options options)
         if (&app == m_list->CurrentApplication())
             m_appTab->fill(&app);
     };
-    m_keyGenerators->ShowHelp = [](const std::string& topic) { THelp::showTopic(QString::fromStdString(topic)); };
+    m_keyGenerators->ShowHelp = [](const std::string& topic) {
+        THelp::showTopic(QString::fromStdString(topic));
+    };
 
     m_status = new QLabel(QStringLiteral("Idle"), this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
@@ -168,13 +170,14 @@ void TForm1::createActions()
 
     makeAction("AddApplication", apps, QStringLiteral("Add &New Application..."), "Add New Application");
     makeAction("EditAppName", apps, QStringLiteral("&Edit Application Name..."), "Edit Application Name");
-    makeAction("DeleteApplication", apps, QStringLiteral("&Delete Active Application"), "Delete Active Application");
+    makeAction("DeleteApplication", apps, QStringLiteral("&Delete Active Application"),
+               "Delete Active Application");
     makeAction("GenerateRegKey", apps, QStringLiteral("&Generate Registration Codes..."),
                "Generate Registration Codes");
     makeAction("AddCustomer", customers, QStringLiteral("&Add New Customer Manually..."),
                "Add New Customer Manually", QKeySequence(QStringLiteral("Ctrl+A")));
-    makeAction("EditCustomer", customers, QStringLiteral("&Edit Selected Customer..."), "Edit Selected Customer",
-               QKeySequence(QStringLiteral("Ctrl+E")));
+    makeAction("EditCustomer", customers, QStringLiteral("&Edit Selected Customer..."),
+               "Edit Selected Customer", QKeySequence(QStringLiteral("Ctrl+E")));
     makeAction("DeleteSelectedCustomers", customers, QStringLiteral("&Delete Selected Customers"),
                "Delete Selected Customers", QKeySequence(QStringLiteral("Ctrl+Del")));
     makeAction("CopyCustomer", customers, QStringLiteral("&Copy Selected Customer To Another Application..."),
@@ -194,24 +197,28 @@ void TForm1::createActions()
     makeAction("LetterSend", customers, QStringLiteral("&Print Letter for Selected Customer"),
                "Print Letter for Selected Customer");
     makeAction("SetToRegistered", customers, registered, nullptr, QKeySequence(QStringLiteral("Ctrl+R")));
-    makeAction("Undo", general, QStringLiteral("&Undo"), "Undo last action", QKeySequence(QStringLiteral("Ctrl+Z")));
+    makeAction("Undo", general, QStringLiteral("&Undo"), "Undo last action",
+               QKeySequence(QStringLiteral("Ctrl+Z")));
     makeAction("UnpaidLicenses", general, QStringLiteral("Look for &Unpaid Licenses..."), nullptr);
     makeAction("OpenDatabaseCopy", general, QStringLiteral("&Open A Database Backup Copy..."),
                "Load a database backup copy");
     makeAction("SaveDatabaseCopy", general, QStringLiteral("&Save A Database Backup Copy..."),
                "Save A Database Backup Copy");
     makeAction("ShowHelp", general, QStringLiteral("&Help..."), "Show Online Help");
-    makeAction("AddStationery", stationeries, QStringLiteral("Add &New Stationery..."), "Add New Stationery...");
+    makeAction("AddStationery", stationeries, QStringLiteral("Add &New Stationery..."),
+               "Add New Stationery...");
     makeAction("EditStationery", stationeries, QStringLiteral("&Edit Selected Stationery..."),
                "Edit Selected Stationery...");
     makeAction("DeleteStationery", stationeries, QStringLiteral("&Delete Selected Stationery"),
                "Delete Selected Stationery");
-    makeAction("QueueMail", stationeries, QStringLiteral("&Queue Current Stationery..."), "Queue Current Stationery...",
-               QKeySequence(QStringLiteral("Ctrl+Q")));
+    makeAction("QueueMail", stationeries, QStringLiteral("&Queue Current Stationery..."),
+               "Queue Current Stationery...", QKeySequence(QStringLiteral("Ctrl+Q")));
     makeAction("SendMail", stationeries, QStringLiteral("&Send Queued Messages"), "Send Queued Messages",
                QKeySequence(QStringLiteral("Ctrl+S")));
-    makeAction("LoadStationery", stationeries, QStringLiteral("&Load Stationery..."), "Load Stationery From Disk...");
-    makeAction("SaveStationery", stationeries, QStringLiteral("&Save Stationery..."), "Save Stationery To Disk");
+    makeAction("LoadStationery", stationeries, QStringLiteral("&Load Stationery..."),
+               "Load Stationery From Disk...");
+    makeAction("SaveStationery", stationeries, QStringLiteral("&Save Stationery..."),
+               "Save Stationery To Disk");
     makeAction("DownloadStationery", stationeries, QStringLiteral("&Download Multilingual Stationeries..."),
                "Download Multilingual Stationeries...");
     makeAction("DeleteMessage", stationeries, QStringLiteral("Delete Selected Queued &Messages"),
@@ -227,18 +234,20 @@ void TForm1::createActions()
     makeAction("AddHistoryItem", history, QStringLiteral("Add &New Item"), "Add New Item");
     makeAction("EditItem", history, QStringLiteral("&Edit History Item..."), "Edit History Item");
     makeAction("DeleteItem", history, QStringLiteral("&Delete Selected Item"), "Delete Selected Item");
-    makeAction("GenerateHistory", history, QStringLiteral("&Generate History.txt..."), "Generate History.txt");
+    makeAction("GenerateHistory", history, QStringLiteral("&Generate History.txt..."),
+               "Generate History.txt");
     makeAction("AddBug", bugs, QStringLiteral("Add &New Bug or Change Request..."),
                "Add New Bug or Change Request...");
     makeAction("EditBug", bugs, QStringLiteral("&Edit Selected Bug or Change Request..."),
                "Edit Selected Bug or Change Request...");
     makeAction("DeleteBug1", bugs, QStringLiteral("&Delete Selected Bug or Change Request..."),
                "Delete Selected Bug or Change Request...");
-    makeAction("BugFixed", bugs, QStringLiteral("&Mark Item as fixed/implemented"), "Mark Item as fixed/implemented");
+    makeAction("BugFixed", bugs, QStringLiteral("&Mark Item as fixed/implemented"),
+               "Mark Item as fixed/implemented");
 
     // Menu entries without an action of their own.
-    makeAction("ImportFromOtherDatabase", customers, QStringLiteral("Import Customers From Other Database..."),
-               nullptr);
+    makeAction("ImportFromOtherDatabase", customers,
+               QStringLiteral("Import Customers From Other Database..."), nullptr);
     makeAction("ExportCustomers", general, QStringLiteral("&Export Customers To Other Database..."), nullptr);
     makeAction("ExportMailingList", general, QStringLiteral("Export &Mailing List..."), nullptr);
     makeAction("Exit", general, QStringLiteral("&Exit"), nullptr);
@@ -295,7 +304,8 @@ void TForm1::createMenus()
         }
     };
     // The order-notification import shows a longer caption in the menus.
-    auto* importMenuEntry = new QAction(QStringLiteral("&Import Customers From Order Notifications File..."), this);
+    auto* importMenuEntry =
+        new QAction(QStringLiteral("&Import Customers From Order Notifications File..."), this);
     importMenuEntry->setObjectName(QStringLiteral("ImportFromFileMenuEntry"));
     QAction* importFromFile = action(QStringLiteral("ImportFromFile"));
     importMenuEntry->setEnabled(importFromFile->isEnabled());
@@ -309,8 +319,8 @@ void TForm1::createMenus()
     setHelpContextOf(file, 2000);
     add(file, {"OpenDatabaseCopy", "SaveDatabaseCopy", "-"});
     file->addAction(importMenuEntry);
-    add(file, {"ImportFromClipBoard", "ImportFromOtherDatabase", "-", "ExportCustomers", "ExportMailingList", "-",
-               "Exit"});
+    add(file, {"ImportFromClipBoard", "ImportFromOtherDatabase", "-", "ExportCustomers", "ExportMailingList",
+               "-", "Exit"});
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("EditMenu"));
@@ -320,11 +330,11 @@ void TForm1::createMenus()
     QMenu* customers = edit->addMenu(QStringLiteral("&Customers"));
     add(customers, {"AddCustomer", "EditCustomer", "DeleteSelectedCustomers", "CopyCustomer", "-"});
     customers->addAction(importMenuEntry);
-    add(customers, {"ImportFromClipBoard", "ImportFromOtherDatabase", "-", "FindCustomer", "ManageMailingList", "-",
-                    "EMailSend", "LetterSend", "-", "ChooseCustomerColumns"});
+    add(customers, {"ImportFromClipBoard", "ImportFromOtherDatabase", "-", "FindCustomer",
+                    "ManageMailingList", "-", "EMailSend", "LetterSend", "-", "ChooseCustomerColumns"});
     QMenu* stationeries = edit->addMenu(QStringLiteral("Email &Stationeries"));
-    add(stationeries, {"AddStationery", "EditStationery", "DeleteStationery", "-", "QueueMail", "SendMail", "-",
-                       "LoadStationery", "SaveStationery", "DownloadStationery"});
+    add(stationeries, {"AddStationery", "EditStationery", "DeleteStationery", "-", "QueueMail", "SendMail",
+                       "-", "LoadStationery", "SaveStationery", "DownloadStationery"});
     QMenu* letters = edit->addMenu(QStringLiteral("&Letters"));
     add(letters, {"NewLetter", "LoadLetter", "SaveLetter", "SaveLetterAs", "-", "PrintPreview", "PrintLetter",
                   "PageSetup"});
@@ -346,9 +356,10 @@ void TForm1::createMenus()
     // Pop-up menus of the lists that later tabs fill; the lists carry them.
     auto* customerPopup = new QMenu(this);
     customerPopup->setObjectName(QStringLiteral("CustomerPopupMenu"));
-    add(customerPopup, {"AddCustomer", "EditCustomer", "DeleteSelectedCustomers", "CopyCustomer", "SetToRegistered",
-                        "-", "ImportFromFile", "ImportFromClipBoard", "FindCustomer", "ManageMailingList", "-",
-                        "EMailSend", "LetterSend", "-", "ChooseCustomerColumns", "-"});
+    add(customerPopup,
+        {"AddCustomer", "EditCustomer", "DeleteSelectedCustomers", "CopyCustomer", "SetToRegistered", "-",
+         "ImportFromFile", "ImportFromClipBoard", "FindCustomer", "ManageMailingList", "-", "EMailSend",
+         "LetterSend", "-", "ChooseCustomerColumns", "-"});
     customerPopup->addAction(QStringLiteral("&Help"), this,
                              [] { THelp::showTopic(QStringLiteral("IDH_Customer_Database_Toolbar")); });
     auto* historyPopup = new QMenu(this);
@@ -363,9 +374,10 @@ void TForm1::createMenus()
     outboxPopup->setObjectName(QStringLiteral("OutboxPopupMenu"));
     add(outboxPopup, {"SendMail", "DeleteMessage"});
 
-    const std::pair<const char*, QMenu*> popups[] = {
-        {"CustomersTabSheet", customerPopup}, {"HistoryTabSheet", historyPopup}, {"BugsTabSheet", bugPopup},
-        {"MailingListTabSheet", outboxPopup}};
+    const std::pair<const char*, QMenu*> popups[] = {{"CustomersTabSheet", customerPopup},
+                                                     {"HistoryTabSheet", historyPopup},
+                                                     {"BugsTabSheet", bugPopup},
+                                                     {"MailingListTabSheet", outboxPopup}};
     for (const auto& [page, popup] : popups) {
         QWidget* w = m_pages->findChild<QWidget*>(QString::fromLatin1(page));
         w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -443,8 +455,8 @@ void TForm1::createPages()
     customerBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setHelpContextOf(customerBar, 2510);
     for (const char* n : {"AddCustomer", "EditCustomer", "DeleteSelectedCustomers", "CopyCustomer", "|",
-                          "ImportFromFile", "ImportFromClipBoard", "|", "FindCustomer", "ManageMailingList", "|",
-                          "EMailSend", "LetterSend", "|", "ChooseCustomerColumns"}) {
+                          "ImportFromFile", "ImportFromClipBoard", "|", "FindCustomer", "ManageMailingList",
+                          "|", "EMailSend", "LetterSend", "|", "ChooseCustomerColumns"}) {
         if (n[0] == '|')
             customerBar->addSeparator();
         else
@@ -489,26 +501,29 @@ void TForm1::createPages()
     cl->addWidget(m_customerTree, 1);
     m_pages->addTab(customers, QStringLiteral("Customer Database"));
 
-    m_pages->addTab(emptyPage("MailingListTabSheet", QStringLiteral("E-mail stationeries come with a later version."),
-                              2600),
+    m_pages->addTab(emptyPage("MailingListTabSheet",
+                              QStringLiteral("E-mail stationeries come with a later version."), 2600),
                     QStringLiteral("EMail Stationeries"));
-    m_pages->addTab(emptyPage("TabSheetPrint", QStringLiteral("Letter templates come with a later version."), 0),
-                    QStringLiteral("Letter Templates"));
-    m_pages->addTab(emptyPage("HistoryTabSheet", QStringLiteral("The version history comes with a later version."),
-                              2700),
-                    QStringLiteral("Version History"));
+    m_pages->addTab(
+        emptyPage("TabSheetPrint", QStringLiteral("Letter templates come with a later version."), 0),
+        QStringLiteral("Letter Templates"));
+    m_pages->addTab(
+        emptyPage("HistoryTabSheet", QStringLiteral("The version history comes with a later version."), 2700),
+        QStringLiteral("Version History"));
     m_pages->addTab(emptyPage("BugsTabSheet",
-                              QStringLiteral("Bug and change request tracking comes with a later version."), 2800),
+                              QStringLiteral("Bug and change request tracking comes with a later version."),
+                              2800),
                     QStringLiteral("Bugs and Change Requests"));
-    m_pages->addTab(emptyPage("StatisticsTabSheet", QStringLiteral("Sales statistics come with a later version."),
-                              2060),
-                    QStringLiteral("Sales Statistics"));
+    m_pages->addTab(
+        emptyPage("StatisticsTabSheet", QStringLiteral("Sales statistics come with a later version."), 2060),
+        QStringLiteral("Sales Statistics"));
 
     QWidget* ideas = emptyPage("IdeasTabSheet", QString(), 2900);
     auto* il = static_cast<QVBoxLayout*>(ideas->layout());
-    auto* ideasLabel = new QLabel(QStringLiteral("Ideas about the application, general things to do, and any other "
-                                                 "notes that you might have...."),
-                                  ideas);
+    auto* ideasLabel =
+        new QLabel(QStringLiteral("Ideas about the application, general things to do, and any other "
+                                  "notes that you might have...."),
+                   ideas);
     ideasLabel->setWordWrap(true);
     m_notes = new QPlainTextEdit(ideas);
     m_notes->setObjectName(QStringLiteral("Memo6"));
@@ -552,7 +567,8 @@ void TForm1::restoreWindowState()
         (onlyCurrent ? m_onlyCurrent : m_allCustomers)->setChecked(true);
     }
     m_customerTree->setLayoutText(m_list->Setting(kSetColumnLayout));
-    m_customerTree->setSortState(settingInt(*m_list, kSetSortColumn, 1), settingInt(*m_list, kSetSortDirection, 1));
+    m_customerTree->setSortState(settingInt(*m_list, kSetSortColumn, 1),
+                                 settingInt(*m_list, kSetSortDirection, 1));
 }
 
 void TForm1::writeWindowState()
@@ -631,8 +647,9 @@ void TForm1::keepUnreadableDatabase()
 {
     // Neither the working file nor its backup could be read. The next save
     // would replace the file, so keep it for a later rescue first.
-    const QString kept = m_list->Paths().dataFile(
-        QStringLiteral("AutoSave-unreadable-%1.zov").arg(TClock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString kept =
+        m_list->Paths().dataFile(QStringLiteral("AutoSave-unreadable-%1.zov")
+                                     .arg(TClock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     const bool copied = QFile::copy(autoSavePath(), kept);
     m_ui->showMessage("Tallyvane",
                       "The database " + autoSavePath().toStdString() +
@@ -769,8 +786,9 @@ void TForm1::updateCounts()
                              .arg(app->CustomerCount())
                              .arg(fromRecord(app->Name())));
     else
-        m_count->setText(QStringLiteral("  There are %1 customer entries for all applications in the database.")
-                             .arg(m_list->AllCustomers().size()));
+        m_count->setText(
+            QStringLiteral("  There are %1 customer entries for all applications in the database.")
+                .arg(m_list->AllCustomers().size()));
 }
 
 void TForm1::databaseReplaced()
@@ -853,9 +871,10 @@ bool TForm1::AddApplicationByDialog()
             continue;
         }
         if (m_list->FindByName(name)) {
-            m_ui->showMessage("Sorry...",
-                              "This Application is already included in the database. Please choose something else.",
-                              TIcon::Error);
+            m_ui->showMessage(
+                "Sorry...",
+                "This Application is already included in the database. Please choose something else.",
+                TIcon::Error);
             continue;
         }
         break;
@@ -976,9 +995,10 @@ void TForm1::EditAppNameExecute()
         // the imports and the statistics rely on.
         const TSharewareApp* other = m_list->FindByName(name);
         if (other && other != app) {
-            m_ui->showMessage("Sorry...",
-                              "This Application is already included in the database. Please choose something else.",
-                              TIcon::Error);
+            m_ui->showMessage(
+                "Sorry...",
+                "This Application is already included in the database. Please choose something else.",
+                TIcon::Error);
             continue;
         }
         TakeUndoSnapshot("Edit Application Name");
@@ -996,8 +1016,8 @@ void TForm1::DeleteApplicationExecute()
     if (!app)
         return;
     m_pages->setCurrentIndex(kApplicationTab);
-    if (m_ui->ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + "?", TIcon::Warning,
-                  kButtonYes | kButtonNo) != TAnswer::Yes)
+    if (m_ui->ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + "?",
+                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     TakeUndoSnapshot("Delete Application");
     m_customerTree->clearRows();
@@ -1066,11 +1086,12 @@ bool TForm1::restoreFromMemory(const std::string& bytes)
 
 void TForm1::OpenDatabaseCopyExecute()
 {
-    if (m_ui->ask("Tallyvane",
-                  "Warning - After opening the database backup copy, Tallyvane will save the database as "
-                  "autosave.zov, overwriting any data that might be included there. Are you sure that you want to "
-                  "proceed?",
-                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+    if (m_ui->ask(
+            "Tallyvane",
+            "Warning - After opening the database backup copy, Tallyvane will save the database as "
+            "autosave.zov, overwriting any data that might be included there. Are you sure that you want to "
+            "proceed?",
+            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     const QString path = TFileDialogs::openDatabase(this, m_list->Paths().dataDir);
     if (path.isEmpty())
@@ -1099,11 +1120,12 @@ void TForm1::OpenDatabaseCopyExecute()
 
 void TForm1::SaveDatabaseCopyExecute()
 {
-    if (m_ui->ask("This might not be neccessary...",
-                  "Saving the database is only neccessary for backup reasons. Tallyvane does always save the whole "
-                  "data automatically when it is closed and on a regulary basis while it is running. Do you still "
-                  "want to proceed?",
-                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+    if (m_ui->ask(
+            "This might not be neccessary...",
+            "Saving the database is only neccessary for backup reasons. Tallyvane does always save the whole "
+            "data automatically when it is closed and on a regulary basis while it is running. Do you still "
+            "want to proceed?",
+            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     const QString path = TFileDialogs::saveDatabase(this, m_list->Paths().dataDir);
     if (!path.isEmpty())
@@ -1148,4 +1170,4 @@ void TForm1::helpRequested()
     THelp::showContext(helpContextForF1());
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

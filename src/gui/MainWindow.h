@@ -18,7 +18,7 @@ class QTimer;
 
 namespace tv {
 class TKeyGenerators;
-}  // namespace tv
+} // namespace tv
 
 namespace tv::gui {
 
@@ -43,7 +43,8 @@ public:
         IPasswordStore* passwords = nullptr;
     };
 
-    enum Tab {
+    enum Tab
+    {
         kApplicationTab,
         kCustomersTab,
         kMailingListTab,
@@ -195,4 +196,4 @@ private:
     bool m_started = false;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -3,22 +3,22 @@
 
 #include "gui/MainWindow.h"
 
-#include "gui/AddCustomerForm.h"
 #include "core/Clock.h"
-#include "gui/CopyCustomerForm.h"
 #include "core/CustomerEditing.h"
+#include "core/ReferenceLists.h"
+#include "gui/AddCustomerForm.h"
+#include "gui/CopyCustomerForm.h"
 #include "gui/CustomerFindForm.h"
 #include "gui/CustomerTree.h"
 #include "gui/GuiText.h"
-#include "import/ImportDriver.h"
-#include "keygen/KeyGenerators.h"
-#include "core/ReferenceLists.h"
-#include "import/SingleImport.h"
-#include "tools/UnpaidOrders.h"
 #include "gui/import/CustomerImportForm.h"
 #include "gui/import/ImportCustomerForm.h"
 #include "gui/import/ParsingResults.h"
 #include "gui/tools/PromisedToPayForm.h"
+#include "import/ImportDriver.h"
+#include "import/SingleImport.h"
+#include "keygen/KeyGenerators.h"
+#include "tools/UnpaidOrders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,7 @@ private:
     TCustomerTree& m_tree;
 };
 
-}  // namespace
+} // namespace
 
 TAddCustomerForm& TForm1::customerForm()
 {
@@ -205,11 +205,12 @@ void TForm1::CopyCustomerExecute()
         TakeUndoSnapshot("Copy Customer");
         TKunde* copy = CopyCustomerTo(*m_list, *customer, *target, dlg.licenses(), TClock::today());
         if (!copy) {
-            m_ui->showMessage("Tallyvane Error",
-                              "This customer is already entered as a customer for " + cp1252ToUtf8(target->Name()) +
-                                  ". No action has been performed. Please choose another application or another "
-                                  "customer to copy or press Cancel.",
-                              TIcon::Error);
+            m_ui->showMessage(
+                "Tallyvane Error",
+                "This customer is already entered as a customer for " + cp1252ToUtf8(target->Name()) +
+                    ". No action has been performed. Please choose another application or another "
+                    "customer to copy or press Cancel.",
+                TIcon::Error);
             continue;
         }
         m_keyGenerators->UpdateRegistrationCodes(*target, false, false);
@@ -289,9 +290,10 @@ void TForm1::ImportFromClipBoardExecute()
     m_pages->setCurrentIndex(kCustomersTab);
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     if (!clip || !clip->hasText() || clip->text().isEmpty()) {
-        m_ui->showMessage("Tallyvane Error",
-                          "Customer import from clipboard failed as the clipboard does not seem to contain a text",
-                          TIcon::Error);
+        m_ui->showMessage(
+            "Tallyvane Error",
+            "Customer import from clipboard failed as the clipboard does not seem to contain a text",
+            TIcon::Error);
         return;
     }
     ImportSingleNotification(clip->text(), true);
@@ -346,4 +348,4 @@ void TForm1::showUnpaidAtStartup()
     dlg.runList();
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -29,7 +29,7 @@ QString title(const std::string& t)
     return QString::fromStdString(t);
 }
 
-}  // namespace
+} // namespace
 
 void TMessageBoxes::showMessage(const std::string& t, const std::string& text, TIcon icon)
 {
@@ -61,4 +61,4 @@ TAnswer TMessageBoxes::ask(const std::string& t, const std::string& text, TIcon 
     }
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

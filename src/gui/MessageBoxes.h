@@ -21,4 +21,4 @@ private:
     QWidget* m_parent;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

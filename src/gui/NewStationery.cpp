@@ -89,7 +89,8 @@ int TNewStationery::exec()
         setText(*answer);
         // OK cannot be pressed while it is disabled; a scripted blank name is
         // as far as a user could get.
-        return m_ok->isEnabled() ? QDialog::Accepted : (cancelVisible() ? QDialog::Rejected : QDialog::Accepted);
+        return m_ok->isEnabled() ? QDialog::Accepted
+                                 : (cancelVisible() ? QDialog::Rejected : QDialog::Accepted);
     }
     if (s_scriptedOnly)
         qFatal("TNewStationery: no answer was queued for \"%s\"", qPrintable(windowTitle()));
@@ -123,4 +124,4 @@ int TNewStationery::pendingAnswers()
     return static_cast<int>(s_answers.size());
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

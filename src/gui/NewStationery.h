@@ -51,4 +51,4 @@ private:
     static bool s_scriptedOnly;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -2,11 +2,11 @@
 
 #include "core/ApplicationList.h"
 #include "core/Cp1252.h"
+#include "core/ReferenceLists.h"
+#include "core/Settings.h"
 #include "gui/GuiText.h"
 #include "gui/Help.h"
 #include "gui/PasswordStore.h"
-#include "core/ReferenceLists.h"
-#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,12 +51,14 @@ void trimWhileEditing(QLineEdit* edit)
 
 void trimOnLeave(QLineEdit* edit)
 {
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { edit->setText(edit->text().trimmed()); });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit,
+                     [edit] { edit->setText(edit->text().trimmed()); });
 }
 
-}  // namespace
+} // namespace
 
-TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPasswordStore* passwords, QWidget* parent)
+TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPasswordStore* passwords,
+                           QWidget* parent)
     : QDialog(parent), m_list(list), m_ui(ui), m_passwords(passwords)
 {
     setObjectName(QStringLiteral("TOptionsForm"));
@@ -119,17 +121,18 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     m_passwordNote->setObjectName(QStringLiteral("passwordNote"));
     m_passwordNote->setWordWrap(true);
     m_passwordNote->setText(
-        m_keyring ? QStringLiteral("Kept in the desktop keyring, not in the database file.")
-                  : QStringLiteral("No desktop keyring is available: the password is kept in the database file "
-                                   "as plain text."));
+        m_keyring
+            ? QStringLiteral("Kept in the desktop keyring, not in the database file.")
+            : QStringLiteral("No desktop keyring is available: the password is kept in the database file "
+                             "as plain text."));
     auto* pw = new QWidget(mailGroup);
     auto* pwl = new QVBoxLayout(pw);
     pwl->setContentsMargins(0, 0, 0, 0);
     pwl->addWidget(m_password);
     pwl->addWidget(m_passwordNote);
     mf->addRow(QStringLiteral("Password (if needed)"), pw);
-    m_sendAutomatically =
-        new QCheckBox(QStringLiteral("Send queued automatically whenever the mail server can be connected"), mailGroup);
+    m_sendAutomatically = new QCheckBox(
+        QStringLiteral("Send queued automatically whenever the mail server can be connected"), mailGroup);
     m_sendAutomatically->setObjectName(QStringLiteral("sendAutomatically"));
     mf->addRow(m_sendAutomatically);
     m_signature = new QPlainTextEdit(mailGroup);
@@ -176,11 +179,13 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     // Payment Reminder
     auto* reminderPage = new QWidget;
     auto* rl = new QVBoxLayout(reminderPage);
-    m_showUnpaid = new QCheckBox(QStringLiteral("Show the list of unpaid licenses at startup "), reminderPage);
+    m_showUnpaid =
+        new QCheckBox(QStringLiteral("Show the list of unpaid licenses at startup "), reminderPage);
     m_showUnpaid->setObjectName(QStringLiteral("showUnpaid"));
     rl->addWidget(m_showUnpaid);
     auto* row3 = new QHBoxLayout;
-    row3->addWidget(new QLabel(QStringLiteral("Default time until a unpaid license must be paid:"), reminderPage));
+    row3->addWidget(
+        new QLabel(QStringLiteral("Default time until a unpaid license must be paid:"), reminderPage));
     m_days = new QSpinBox(reminderPage);
     m_days->setObjectName(QStringLiteral("daysToPay"));
     m_days->setRange(0, 9999);
@@ -243,7 +248,9 @@ void TOptionsForm::fill()
     }
     m_password->setText(password);
     m_signature->setPlainText(fromRecord(a.Signature()));
-    const auto flag = [this](int index) { return m_list.Setting(index) != "0" && !m_list.Setting(index).empty(); };
+    const auto flag = [this](int index) {
+        return m_list.Setting(index) != "0" && !m_list.Setting(index).empty();
+    };
     m_sendAutomatically->setChecked(flag(kSetSendAutomatically));
     m_showUnpaid->setChecked(flag(kSetShowUnpaidAtStart));
     m_days->setValue(QString::fromStdString(m_list.Setting(kSetDefaultDaysToPay)).toInt());
@@ -256,11 +263,12 @@ void TOptionsForm::fill()
 void TOptionsForm::done(int result)
 {
     if (m_port->value() != 25 &&
-        m_ui.ask("Warning!",
-                 "Setting the SMTP port to anything else but 25 does most likely not make any sense and you will "
-                 "probably not be able to send any more e-mails with Tallyvane. You should not change this unless "
-                 "you *really* know what you are doing. Would you like to reset it to the default value?",
-                 TIcon::Warning, kButtonYes | kButtonNo) == TAnswer::Yes)
+        m_ui.ask(
+            "Warning!",
+            "Setting the SMTP port to anything else but 25 does most likely not make any sense and you will "
+            "probably not be able to send any more e-mails with Tallyvane. You should not change this unless "
+            "you *really* know what you are doing. Would you like to reset it to the default value?",
+            TIcon::Warning, kButtonYes | kButtonNo) == TAnswer::Yes)
         m_port->setValue(25);
     if (result == QDialog::Accepted)
         store();
@@ -299,4 +307,4 @@ void TOptionsForm::store()
     m_list.SetSetting(kSetSendAutomatically, m_sendAutomatically->isChecked() ? "1" : "0");
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

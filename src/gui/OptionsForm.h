@@ -14,7 +14,7 @@ class QTabWidget;
 namespace tv {
 class IUserInterface;
 class TApplicationList;
-}  // namespace tv
+} // namespace tv
 
 namespace tv::gui {
 
@@ -26,9 +26,16 @@ class TOptionsForm : public QDialog
 {
     Q_OBJECT
 public:
-    enum Page { kAuthorPage = 0, kMailPage = 1, kCurrencyPage = 2, kReminderPage = 3 };
+    enum Page
+    {
+        kAuthorPage = 0,
+        kMailPage = 1,
+        kCurrencyPage = 2,
+        kReminderPage = 3
+    };
 
-    TOptionsForm(TApplicationList& list, IUserInterface& ui, IPasswordStore* passwords, QWidget* parent = nullptr);
+    TOptionsForm(TApplicationList& list, IUserInterface& ui, IPasswordStore* passwords,
+                 QWidget* parent = nullptr);
 
     // Fills every page from the profile and the settings store.
     void fill();
@@ -77,4 +84,4 @@ private:
     QSpinBox* m_days;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -27,7 +27,7 @@ QKeychain::Error runJob(QKeychain::Job& job)
     return done ? job.error() : QKeychain::OtherError;
 }
 
-}  // namespace
+} // namespace
 
 TKeyringPasswordStore::TKeyringPasswordStore(QString service) : m_service(std::move(service)) {}
 
@@ -90,4 +90,4 @@ bool TMemoryPasswordStore::remove(const QString& key)
     return m_available;
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

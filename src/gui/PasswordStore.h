@@ -59,4 +59,4 @@ inline QString smtpPasswordKey()
     return QStringLiteral("SMTP password");
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

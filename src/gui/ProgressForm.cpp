@@ -92,4 +92,4 @@ void TProgressForm::processEvents()
     QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

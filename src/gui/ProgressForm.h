@@ -50,4 +50,4 @@ private:
     bool m_restoreEnabled = false;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -15,7 +15,7 @@ namespace {
 const QByteArray kRequest = "raise\n";
 const QByteArray kAnswer = "ok\n";
 
-}  // namespace
+} // namespace
 
 TSingleInstance::TSingleInstance(const QString& dataDir, QObject* parent) : QObject(parent)
 {
@@ -64,4 +64,4 @@ TSingleInstance::Result TSingleInstance::start(int answerTimeoutMs)
     return Result::First;
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

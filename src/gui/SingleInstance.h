@@ -13,7 +13,12 @@ class TSingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    enum class Result { First, HandedOver, NoAnswer };
+    enum class Result
+    {
+        First,
+        HandedOver,
+        NoAnswer
+    };
 
     explicit TSingleInstance(const QString& dataDir, QObject* parent = nullptr);
     ~TSingleInstance() override;
@@ -31,4 +36,4 @@ private:
     QLocalServer* m_server = nullptr;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -1,5 +1,6 @@
-#include "gui/AddCustomerForm.h"
 #include "core/Cp1252.h"
+#include "core/Settings.h"
+#include "gui/AddCustomerForm.h"
 #include "gui/CustomerFindForm.h"
 #include "gui/DownloadTimeForm.h"
 #include "gui/Help.h"
@@ -8,7 +9,6 @@
 #include "gui/NewStationery.h"
 #include "gui/OptionsForm.h"
 #include "gui/PasswordStore.h"
-#include "core/Settings.h"
 #include "gui/SingleInstance.h"
 #include "gui/import/CustomerImportForm.h"
 #include "gui/import/ParsingResults.h"
@@ -47,7 +47,7 @@ QString findShareDir()
     return QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -62,21 +62,25 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     const QCommandLineOption dataDirOption(
         QStringLiteral("data-dir"),
-        QStringLiteral("Working folder for the database and the settings (default: the per-user data folder)."),
+        QStringLiteral(
+            "Working folder for the database and the settings (default: the per-user data folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window to FILE after start-up and quit."),
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window to FILE after start-up and quit."),
         QStringLiteral("FILE"));
     const QCommandLineOption sizeOption(QStringLiteral("window-size"),
                                         QStringLiteral("Window size WIDTHxHEIGHT for --screenshot."),
                                         QStringLiteral("SIZE"));
     const QCommandLineOption dialogOption(
         QStringLiteral("screenshot-dialog"),
-        QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name, customer, new-customer, "
-                       "import, results, unpaid, find or screen."),
+        QStringLiteral(
+            "Dialog to picture for --screenshot: settings, download-time, name, customer, new-customer, "
+            "import, results, unpaid, find or screen."),
         QStringLiteral("NAME"));
     const QCommandLineOption tabOption(QStringLiteral("screenshot-tab"),
-                                       QStringLiteral("Tab to show for --screenshot (0 to 7)."), QStringLiteral("N"));
+                                       QStringLiteral("Tab to show for --screenshot (0 to 7)."),
+                                       QStringLiteral("N"));
     parser.addOptions({dataDirOption, screenshotOption, sizeOption, tabOption, dialogOption});
     parser.process(app);
 
@@ -100,10 +104,11 @@ int main(int argc, char** argv)
     case tv::gui::TSingleInstance::Result::HandedOver:
         return 0;
     case tv::gui::TSingleInstance::Result::NoAnswer:
-        startUi.showMessage("Tallyvane Initialization error",
-                            "There is another instance of the Tallyvane opened. Please use that instead of starting "
-                            "a new instance.",
-                            tv::TIcon::Error);
+        startUi.showMessage(
+            "Tallyvane Initialization error",
+            "There is another instance of the Tallyvane opened. Please use that instead of starting "
+            "a new instance.",
+            tv::TIcon::Error);
         return 1;
     case tv::gui::TSingleInstance::Result::First:
         break;
@@ -128,12 +133,14 @@ int main(int argc, char** argv)
         o.paths.dataDir = dataDir;
         o.ui = &ui;
         o.passwords = passwords.get();
-        o.settings = std::make_unique<tv::TSettings>(
-            ownFolder ? QDir(dataDir).filePath(QStringLiteral("settings.ini")) : tv::TSettings::DefaultIniPath(),
-            tv::TSettings::ApplicationDefaults());
+        o.settings =
+            std::make_unique<tv::TSettings>(ownFolder ? QDir(dataDir).filePath(QStringLiteral("settings.ini"))
+                                                      : tv::TSettings::DefaultIniPath(),
+                                            tv::TSettings::ApplicationDefaults());
         tv::gui::TForm1 window(std::move(o));
         ui.setParent(&window);
-        QObject::connect(&single, &tv::gui::TSingleInstance::raiseRequested, &window, &tv::gui::TForm1::bringToFront);
+        QObject::connect(&single, &tv::gui::TSingleInstance::raiseRequested, &window,
+                         &tv::gui::TForm1::bringToFront);
         // The help window must not keep the program alive.
         QObject::connect(&window, &tv::gui::TForm1::closed, &app, [] {
             tv::gui::THelp::closeWindow();
@@ -171,7 +178,8 @@ int main(int argc, char** argv)
                 } else if (dialog == QLatin1String("new-customer") && window.list().CurrentApplication()) {
                     auto& form = window.customerForm();
                     form.clearForAdd();
-                    form.prepareAdd(window.list().CurrentApplication()->Name(), window.list().NewCustomerNumber(0));
+                    form.prepareAdd(window.list().CurrentApplication()->Name(),
+                                    window.list().NewCustomerNumber(0));
                     shown = &form;
                 } else if (dialog == QLatin1String("import") && window.list().CurrentApplication())
                     shown = new tv::gui::TCustomerImportForm(

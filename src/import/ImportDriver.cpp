@@ -3,13 +3,13 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/Cp1252.h"
-#include "import/FieldRules.h"
 #include "core/Kunde.h"
 #include "core/Money.h"
-#include "import/OrderDate.h"
-#include "import/Recognition.h"
 #include "core/ReferenceLists.h"
 #include "core/SharewareApp.h"
+#include "import/FieldRules.h"
+#include "import/OrderDate.h"
+#include "import/Recognition.h"
 #include "import/TextUtil.h"
 
 #include <QDir>

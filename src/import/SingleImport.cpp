@@ -3,10 +3,10 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/Cp1252.h"
-#include "import/ImportDriver.h"
 #include "core/Kunde.h"
-#include "import/Services.h"
 #include "core/SharewareApp.h"
+#include "import/ImportDriver.h"
+#include "import/Services.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,11 +48,11 @@ std::string numberFor(const TApplicationList& list, const TKunde& customer)
     return list.NewCustomerNumber(0);
 }
 
-}  // namespace
+} // namespace
 
-TSingleImportResult ImportSingleNotification(TApplicationList& list, const std::string& text,
-                                             ISingleImportDialog& dialog,
-                                             const std::function<void(TSharewareApp&)>& updateRegistrationCodes)
+TSingleImportResult
+ImportSingleNotification(TApplicationList& list, const std::string& text, ISingleImportDialog& dialog,
+                         const std::function<void(TSharewareApp&)>& updateRegistrationCodes)
 {
     TSingleImportResult result;
     TSharewareApp* current = list.CurrentApplication();
@@ -87,10 +87,11 @@ TSingleImportResult ImportSingleNotification(TApplicationList& list, const std::
         request.showChooser = !target || duplicateReported;
         if (request.showChooser) {
             request.label =
-                description + "has been successfully parsed. Which application should the customer be added to?";
+                description +
+                "has been successfully parsed. Which application should the customer be added to?";
         } else {
-            request.label = description + "has been successfully parsed and will be added to the " + target->Name() +
-                            " Customer Database.";
+            request.label = description + "has been successfully parsed and will be added to the " +
+                            target->Name() + " Customer Database.";
             request.selected = static_cast<int>(indexOfApplication(list, target));
         }
 
@@ -141,12 +142,13 @@ TSingleImportResult ImportSingleNotification(TApplicationList& list, const std::
                     result.licencesAddedTo = match;
                     return result;
                 }
-                list.UI().showMessage(kErrorTitle,
-                                      cp1252ToUtf8(description) +
-                                          " has not been added to the database as he/she is already entered as a "
-                                          "customer for " +
-                                          cp1252ToUtf8(target->Name()),
-                                      TIcon::Error);
+                list.UI().showMessage(
+                    kErrorTitle,
+                    cp1252ToUtf8(description) +
+                        " has not been added to the database as he/she is already entered as a "
+                        "customer for " +
+                        cp1252ToUtf8(target->Name()),
+                    TIcon::Error);
                 duplicateReported = true;
                 // Known by address: he is a customer there. Known by name only:
                 // it may be somebody else, so the author may choose again.
@@ -170,4 +172,4 @@ TSingleImportResult ImportSingleNotification(TApplicationList& list, const std::
     }
 }
 
-}  // namespace tv
+} // namespace tv

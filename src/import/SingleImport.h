@@ -21,7 +21,7 @@ public:
     struct Request
     {
         // The message: who was read and where the customer goes.
-        std::string label;  // Windows-1252
+        std::string label; // Windows-1252
         // The application names in list order; `selected` indexes them.
         std::vector<std::string> applications;
         int selected = 0;
@@ -62,8 +62,8 @@ struct TSingleImportResult
 // order date), resolves duplicates and adds it. Messages go through the
 // list's user interface. `updateRegistrationCodes` runs for the receiving
 // application after an add (codes for customers without one).
-TSingleImportResult ImportSingleNotification(TApplicationList& list, const std::string& text,
-                                             ISingleImportDialog& dialog,
-                                             const std::function<void(TSharewareApp&)>& updateRegistrationCodes);
+TSingleImportResult
+ImportSingleNotification(TApplicationList& list, const std::string& text, ISingleImportDialog& dialog,
+                         const std::function<void(TSharewareApp&)>& updateRegistrationCodes);
 
-}  // namespace tv
+} // namespace tv

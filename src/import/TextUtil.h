@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Cp1252.h"  // the case mapping
+#include "core/Cp1252.h" // the case mapping
 
 #include <string>
 #include <string_view>
@@ -12,12 +12,10 @@
 namespace tv::importtext {
 
 using tv::LowerCase;
-using tv::Trim;
 using tv::LowerChar;
+using tv::Trim;
 using tv::UpperCase;
 using tv::UpperChar;
-
-
 
 // Byte offset of `needle` in `text` ignoring letter case, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);

@@ -29,15 +29,15 @@ TvSystemTime SystemTimeFromDateTime(const QDateTime& when);
 
 struct TKeyGenInput
 {
-    std::string firstName, lastName, company, customData;  // Windows-1252 bytes
+    std::string firstName, lastName, company, customData; // Windows-1252 bytes
     std::int32_t copies = 1;
     TvSystemTime orderDate{};
 };
 
 struct TKeyGenOutput
 {
-    std::string code;     // as the library wrote it, bytes up to its NUL
-    std::string keyFile;  // the same; may name no file
+    std::string code;    // as the library wrote it, bytes up to its NUL
+    std::string keyFile; // the same; may name no file
 };
 
 // One author's library, loaded in its own tallyvane-keygen-host. The helper
@@ -85,4 +85,4 @@ private:
     THostProcess m_host;
 };
 
-}  // namespace tv
+} // namespace tv

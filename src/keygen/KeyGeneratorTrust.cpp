@@ -85,4 +85,4 @@ void TKeyGeneratorTrust::Revoke(const QString& path)
     ini.remove(key(path));
 }
 
-}  // namespace tv
+} // namespace tv

@@ -37,4 +37,4 @@ private:
     std::map<QString, QByteArray> m_memory;
 };
 
-}  // namespace tv
+} // namespace tv

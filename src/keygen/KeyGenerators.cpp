@@ -22,7 +22,9 @@ constexpr const char* kSorry = "Sorry...";
 // The library writes the key file path as bytes of the system's file names.
 bool isExistingFile(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -45,7 +47,7 @@ private:
     TSharewareApp& m_app;
 };
 
-}  // namespace
+} // namespace
 
 struct TKeyGenerators::Slot
 {
@@ -121,8 +123,10 @@ TKeyGeneratorModule* TKeyGenerators::moduleForCall(TSharewareApp& app, bool quie
     const QString qpath = cp1252ToQString(path);
     if (!m_trust.IsApproved(qpath)) {
         const std::string text =
-            "The database names the keygenerator dll " + cp1252ToUtf8(path) + " for " + cp1252ToUtf8(app.Name()) +
-            ", but you have not approved this file on this computer, or it has changed since. A keygenerator dll "
+            "The database names the keygenerator dll " + cp1252ToUtf8(path) + " for " +
+            cp1252ToUtf8(app.Name()) +
+            ", but you have not approved this file on this computer, or it has changed since. A keygenerator "
+            "dll "
             "runs program code of its own. Do you trust this file and want Tallyvane to use it?";
         if (m_list.UI().ask("Tallyvane", text, TIcon::Question, kButtonYes | kButtonNo) != TAnswer::Yes)
             return nullptr;
@@ -136,7 +140,8 @@ TKeyGeneratorModule* TKeyGenerators::moduleForCall(TSharewareApp& app, bool quie
 TKeyGenResult TKeyGenerators::CallKeyGenerator(TSharewareApp& app, const std::string& firstName,
                                                const std::string& lastName, const std::string& company,
                                                const TvSystemTime& orderDate, std::int32_t copies,
-                                               TKeyGeneratorModule* module, bool quiet, const std::string& customData)
+                                               TKeyGeneratorModule* module, bool quiet,
+                                               const std::string& customData)
 {
     TKeyGenResult result;
     if (!module)
@@ -149,10 +154,11 @@ TKeyGenResult TKeyGenerators::CallKeyGenerator(TSharewareApp& app, const std::st
     const int symbol = module->Symbol();
     if (symbol < 0) {
         if (!quiet &&
-            m_list.UI().ask(kSorry,
-                            "The DLL could be loaded, but the keygenerating function could not be found. Would you "
-                            "like to learn more about this problem?",
-                            TIcon::Error, kButtonYes | kButtonNo) == TAnswer::Yes &&
+            m_list.UI().ask(
+                kSorry,
+                "The DLL could be loaded, but the keygenerating function could not be found. Would you "
+                "like to learn more about this problem?",
+                TIcon::Error, kButtonYes | kButtonNo) == TAnswer::Yes &&
             ShowHelp)
             ShowHelp("IDH_Keygenerator_DLL");
         return result;
@@ -168,7 +174,8 @@ TKeyGenResult TKeyGenerators::CallKeyGenerator(TSharewareApp& app, const std::st
     TKeyGenOutput out;
     if (!module->Call(symbol, in, out)) {
         if (!quiet)
-            message(kSorry, "An exception occurred when calling your Keygenerating DLL. Please fix it and try again.",
+            message(kSorry,
+                    "An exception occurred when calling your Keygenerating DLL. Please fix it and try again.",
                     TIcon::Error);
         return result;
     }
@@ -179,21 +186,23 @@ TKeyGenResult TKeyGenerators::CallKeyGenerator(TSharewareApp& app, const std::st
     return result;
 }
 
-bool TKeyGenerators::LoadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet, bool showProgress)
+bool TKeyGenerators::LoadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet,
+                                      bool showProgress)
 {
     const QString qpath = cp1252ToQString(path);
     std::unique_ptr<TKeyGeneratorModule> test = TKeyGeneratorModule::Load(qpath);
     if (!test) {
         if (!quiet)
-            message(kSorry, "The keygenerator dll " + cp1252ToUtf8(path) + " could not be loaded", TIcon::Warning);
+            message(kSorry, "The keygenerator dll " + cp1252ToUtf8(path) + " could not be loaded",
+                    TIcon::Warning);
         app.Details().SetKeyGeneratorLibrary(std::string());
         refresh(app);
         return false;
     }
 
-    const TKeyGenResult r = CallKeyGenerator(app, "TESTFNAME", "TESTLNAME", "TESTCOMPANY",
-                                             SystemTimeFromDateTime(TClock::now()), 1, test.get(), quiet,
-                                             "TESTCUSTOMDATA");
+    const TKeyGenResult r =
+        CallKeyGenerator(app, "TESTFNAME", "TESTLNAME", "TESTCOMPANY", SystemTimeFromDateTime(TClock::now()),
+                         1, test.get(), quiet, "TESTCUSTOMDATA");
     if (!r.ok)
         return false;
     removeFile(r.keyFile);
@@ -202,7 +211,7 @@ bool TKeyGenerators::LoadKeyGenerator(TSharewareApp& app, const std::string& pat
     s.module.reset();
     s.module = TKeyGeneratorModule::Load(qpath);
     if (!s.module)
-        s.module = std::move(test);  // it passed the test: better than none
+        s.module = std::move(test); // it passed the test: better than none
     app.Details().SetKeyGeneratorLibrary(path);
 
     UpdateRegistrationCodes(app, showProgress, false);
@@ -293,12 +302,13 @@ bool TKeyGenerators::ChooseKeyGenerator(TSharewareApp& app, const std::string& p
             return false;
         // The user picked this very file: it counts as approved.
         m_trust.Approve(cp1252ToQString(path));
-        const std::string text =
-            "The keygenerator DLL has been loaded successfully. Would you like to generate new registration keys "
-            "for all customers of " +
-            cp1252ToUtf8(app.Name()) +
-            "? If you choose No, then Tallyvane will only generate registration codes for those customers who do "
-            "not have any code yet.";
+        const std::string text = "The keygenerator DLL has been loaded successfully. Would you like to "
+                                 "generate new registration keys "
+                                 "for all customers of " +
+                                 cp1252ToUtf8(app.Name()) +
+                                 "? If you choose No, then Tallyvane will only generate registration codes "
+                                 "for those customers who do "
+                                 "not have any code yet.";
         const bool all = m_list.UI().ask("", text, TIcon::Error, kButtonYes | kButtonNo) == TAnswer::Yes;
         UpdateRegistrationCodes(app, false, all);
         return true;
@@ -312,10 +322,13 @@ bool TKeyGenerators::AskToChooseKeyGenerator()
 {
     return m_list.UI().ask(
                "",
-               "In order to generate registration keys with the Tallyvane, you have to specify the location of a "
+               "In order to generate registration keys with the Tallyvane, you have to specify the location "
+               "of a "
                "suitable keygenerator DLL. Creating such a DLL is mostly quite easy and there is a detailed "
-               "description about this process in the help file. If you have already created such a dll, please "
-               "click OK to specify it's location. For further help about this topic, please read the help section "
+               "description about this process in the help file. If you have already created such a dll, "
+               "please "
+               "click OK to specify it's location. For further help about this topic, please read the help "
+               "section "
                "about keygenerator dlls.",
                TIcon::Warning, kButtonOk | kButtonCancel) == TAnswer::Ok;
 }
@@ -361,9 +374,9 @@ bool TGenerateKeySession::Regenerate(const std::string& firstName, const std::st
 {
     if (m_app.Details().KeyGeneratorLibrary().empty())
         return false;
-    const TKeyGenResult r =
-        m_generators.CallKeyGenerator(m_app, firstName, lastName, company, SystemTimeFromDay(dayFromQDate(date)),
-                                      std::clamp(copies, kMinCopies, kMaxCopies), nullptr, false, customData);
+    const TKeyGenResult r = m_generators.CallKeyGenerator(
+        m_app, firstName, lastName, company, SystemTimeFromDay(dayFromQDate(date)),
+        std::clamp(copies, kMinCopies, kMaxCopies), nullptr, false, customData);
     if (!r.ok)
         return false;
     m_codeLines.clear();
@@ -382,4 +395,4 @@ bool TGenerateKeySession::Regenerate(const std::string& firstName, const std::st
     return true;
 }
 
-}  // namespace tv
+} // namespace tv

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/UserInterface.h"
 #include "keygen/KeyGeneratorModule.h"
 #include "keygen/KeyGeneratorTrust.h"
-#include "core/UserInterface.h"
 
 #include <QDate>
 
@@ -23,16 +23,16 @@ inline constexpr const char* kKeyfileOnly = "Keyfile Only";
 struct TKeyGenResult
 {
     bool ok = false;
-    std::string code;     // Windows-1252 bytes as the library wrote them
-    std::string keyFile;  // empty unless it names an existing file
+    std::string code;    // Windows-1252 bytes as the library wrote them
+    std::string keyFile; // empty unless it names an existing file
 };
 
 struct TUpdateResult
 {
-    std::size_t calls = 0;    // customers passed to the library
-    std::size_t changed = 0;  // codes stored
-    bool failed = false;      // a call failed and ended the run
-    bool cancelled = false;   // the user pressed Cancel
+    std::size_t calls = 0;   // customers passed to the library
+    std::size_t changed = 0; // codes stored
+    bool failed = false;     // a call failed and ended the run
+    bool cancelled = false;  // the user pressed Cancel
 };
 
 // The key generator operations of one application list: loading and testing
@@ -67,10 +67,10 @@ public:
     // `module` none means the application's own library. An application whose
     // library was named by a database but not approved asks the user once
     // (even when quiet) whether to trust it.
-    TKeyGenResult CallKeyGenerator(TSharewareApp& app, const std::string& firstName, const std::string& lastName,
-                                   const std::string& company, const TvSystemTime& orderDate,
-                                   std::int32_t copies, TKeyGeneratorModule* module, bool quiet,
-                                   const std::string& customData);
+    TKeyGenResult CallKeyGenerator(TSharewareApp& app, const std::string& firstName,
+                                   const std::string& lastName, const std::string& company,
+                                   const TvSystemTime& orderDate, std::int32_t copies,
+                                   TKeyGeneratorModule* module, bool quiet, const std::string& customData);
     bool LoadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet, bool showProgress);
     // Stops at the first failed call, and at Cancel when progress is shown.
     TUpdateResult UpdateRegistrationCodes(TSharewareApp& app, bool showProgress, bool all);
@@ -142,4 +142,4 @@ private:
 
 inline constexpr const char* kNoKeyFileRemark = "The DLL did not return any path to an attachment key file";
 
-}  // namespace tv
+} // namespace tv

@@ -36,4 +36,4 @@ void SetShowUnpaidAtStartup(TApplicationList& list, bool show)
     list.SetSetting(kSetShowUnpaidAtStart, show ? "1" : "0");
 }
 
-}  // namespace tv
+} // namespace tv

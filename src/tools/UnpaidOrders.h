@@ -23,4 +23,4 @@ std::string AmountDueText(const TKunde& customer);
 bool ShowUnpaidAtStartup(const TApplicationList& list);
 void SetShowUnpaidAtStartup(TApplicationList& list, bool show);
 
-}  // namespace tv
+} // namespace tv

@@ -24,7 +24,6 @@ int lineCount(const std::string& s)
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
 
-
 } // namespace
 
 // --- dump and restore ----------------------------------------------------------

@@ -5,9 +5,9 @@
 
 #include "core/Clock.h"
 #include "core/Kunde.h"
-#include "import/Services.h"
 #include "core/SharewareApp.h"
 #include "core/Stream.h"
+#include "import/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,6 @@
 using namespace clitest;
 
 namespace {
-
 
 std::string fixture(const std::string& name)
 {

@@ -33,4 +33,4 @@ inline std::string serialize(const tv::TApplicationList& list)
     return bytes;
 }
 
-}  // namespace tvtest
+} // namespace tvtest

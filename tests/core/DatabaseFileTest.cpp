@@ -1,8 +1,8 @@
 // The database file: its layout written by hand, round trips, damage, older
 // versions, saving through a temporary file and loading with the backup.
+#include "TestSupport.h"
 #include "core/ApplicationList.h"
 #include "core/Stream.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,16 +69,16 @@ Bytes authorBlock(const std::string& company, const std::string& currency, bool 
 // A complete file with one application holding one customer, one bug and one
 // history item, as an independent writer of the format would produce it.
 // With `normalised`, the values are those the reader turns them into.
-std::string handWrittenFile(const std::string& magic, bool withOutbox, const std::string& secondCompany = "ACME",
-                            bool normalised = false)
+std::string handWrittenFile(const std::string& magic, bool withOutbox,
+                            const std::string& secondCompany = "ACME", bool normalised = false)
 {
     Bytes f;
     f.raw(magic).i32(0).i32(-1);
     f.raw(authorBlock("ACME", "\x80", normalised).b);
-    f.i32(0);  // no stationeries
+    f.i32(0); // no stationeries
     f.raw(authorBlock(secondCompany, "\x80", normalised).b);
     f.i32(5).raw("Notes");
-    f.i32(1);  // one application
+    f.i32(1); // one application
     for (int i = 1; i <= 26; ++i) {
         if (i == 6)
             f.str("Widget");
@@ -92,10 +92,10 @@ std::string handWrittenFile(const std::string& magic, bool withOutbox, const std
             f.str("");
     }
     f.i32(37000).i32(37365).i32(100).i32(200);
-    f.i32(1);  // bugs
+    f.i32(1); // bugs
     for (int i = 0; i < 9; ++i)
         f.str(i == 0 ? "Crash" : "");
-    f.i32(1);  // customers
+    f.i32(1); // customers
     for (int i = 0; i < 22; ++i) {
         if (i == 6)
             f.str("Ren\xE9");
@@ -109,9 +109,9 @@ std::string handWrittenFile(const std::string& magic, bool withOutbox, const std
             f.str("");
     }
     f.byte(1).i32(300).i32(0).i32(37320);
-    f.byte(2).byte(0).byte(0).byte(44);  // status 2, then the licences' low byte
+    f.byte(2).byte(0).byte(0).byte(44); // status 2, then the licences' low byte
     f.i32(1995);
-    f.i32(1);  // history
+    f.i32(1); // history
     f.str("Notes").str("1.0").i32(37000);
     if (withOutbox)
         f.i32(0);
@@ -126,7 +126,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DatabaseFile, ReadsHandWrittenFileAndWritesItBackByteForByte)
 {
@@ -139,10 +139,10 @@ TEST_F(DatabaseFile, ReadsHandWrittenFileAndWritesItBackByteForByte)
     TSharewareApp* app = list->GetApplication(0);
     EXPECT_EQ(list->CurrentApplication(), app);
     EXPECT_EQ(app->Name(), "Widget");
-    EXPECT_EQ(app->Details().PadFileURL(), "http://new/pad");  // the later copy wins
-    EXPECT_EQ(app->Details().PriceEuroCents(), "0");           // empty reads as "0"
+    EXPECT_EQ(app->Details().PadFileURL(), "http://new/pad"); // the later copy wins
+    EXPECT_EQ(app->Details().PriceEuroCents(), "0");          // empty reads as "0"
     EXPECT_EQ(app->Details().InstalledSizeKB(), 200);
-    EXPECT_EQ(list->Author().DefaultCurrency(), "Euro");       // the Euro sign
+    EXPECT_EQ(list->Author().DefaultCurrency(), "Euro"); // the Euro sign
     EXPECT_EQ(list->GeneralNotes(), "Notes");
     ASSERT_EQ(app->CustomerCount(), 1u);
     const TKunde* c = app->GetCustomer(0);
@@ -221,7 +221,7 @@ TEST_F(DatabaseFile, FormatVersions)
     };
     const Case cases[] = {
         {"NEWZOVFILE1.2", true, true, false},
-        {"NEWZOVFILE1.0", true, true, false},  // only the older family drops the outbox
+        {"NEWZOVFILE1.0", true, true, false}, // only the older family drops the outbox
         {"ZOVFILE1.0", false, true, false},
         {"ZOVFILE1.1", true, true, false},
         {"NEWZOVFILE1.3", true, false, true},
@@ -296,7 +296,7 @@ TEST_F(DatabaseFile, SaveKeepsBackupOfTheLastSoundFile)
     tvtest::fillSample(*list);
     const QString db = path("AutoSave.zov"), backup = path("AutoSave.~ov");
 
-    ASSERT_TRUE(list->SaveToFile(db));  // nothing to back up yet
+    ASSERT_TRUE(list->SaveToFile(db)); // nothing to back up yet
     EXPECT_FALSE(QFileInfo::exists(backup));
     const std::string v1 = readAll(db);
 
@@ -331,7 +331,9 @@ TEST_F(DatabaseFile, FailedSaveLeavesPreviousFileIntact)
 
     // A file size limit makes the write fail part-way, like a full disk.
     list->GetApplication(0)->Details().SetLongDescription(std::string(200000, 'x'));
-    struct rlimit old {};
+    struct rlimit old
+    {
+    };
     getrlimit(RLIMIT_FSIZE, &old);
     struct rlimit small = old;
     small.rlim_cur = 4096;
@@ -344,7 +346,7 @@ TEST_F(DatabaseFile, FailedSaveLeavesPreviousFileIntact)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readAll(db), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // file and backup only
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // file and backup only
 
     // An unwritable folder is reported, not thrown.
     EXPECT_FALSE(list->SaveToFile(path("no/such/folder/AutoSave.zov"), &error));
@@ -357,7 +359,7 @@ TEST_F(DatabaseFile, LoadFallsBackToBackup)
     tvtest::fillSample(*list);
     const QString db = path("AutoSave.zov");
     ASSERT_TRUE(list->SaveToFile(db));
-    ASSERT_TRUE(list->SaveToFile(db));  // now the backup exists
+    ASSERT_TRUE(list->SaveToFile(db)); // now the backup exists
     const std::string good = readAll(db);
     writeAll(db, good.substr(0, 100));
 
@@ -367,9 +369,10 @@ TEST_F(DatabaseFile, LoadFallsBackToBackup)
     EXPECT_EQ(loaded->Count(), 2u);
     ASSERT_EQ(loadUi.messages.size(), 1u);
     EXPECT_EQ(loadUi.messages[0].title, "Sorry...");
-    EXPECT_EQ(loadUi.messages[0].text, "The file " + db.toStdString() +
-                                           " was corrupt or missing. The last automatically saved backup file "
-                                           "has been loaded instead.");
+    EXPECT_EQ(loadUi.messages[0].text,
+              "The file " + db.toStdString() +
+                  " was corrupt or missing. The last automatically saved backup file "
+                  "has been loaded instead.");
 
     // Upper-case extension: no fall-back.
     const QString upper = path("Other.ZOV");
@@ -430,11 +433,11 @@ TEST(Stream, StringLimitsAndZeroBytes)
     {
         TStreamWriter w(data);
         w.writeString(std::string("ab\0cd", 5));
-        w.writeString(std::string(20000, 'x'), kAuthorStringLimit);  // cut to fit the reader
+        w.writeString(std::string(20000, 'x'), kAuthorStringLimit); // cut to fit the reader
         w.writeInt32(7);
     }
     TStreamReader r(data.data(), data.size());
-    EXPECT_EQ(r.readString(), "ab");  // a text ends at a zero byte
+    EXPECT_EQ(r.readString(), "ab"); // a text ends at a zero byte
     EXPECT_EQ(r.readString(kAuthorStringLimit).size(), static_cast<std::size_t>(kAuthorStringLimit - 1));
     EXPECT_EQ(r.readInt32(), 7);
     EXPECT_TRUE(r.atEnd());

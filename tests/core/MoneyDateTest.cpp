@@ -1,8 +1,8 @@
 // Money and day numbers.
+#include "TestSupport.h"
 #include "core/Cp1252.h"
 #include "core/DayNumber.h"
 #include "core/Money.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ TEST(ParseDecimal, Table)
         int digits;
         float expected;
     } cases[] = {
-        {"19.95", 2, 19.95f}, {"19,95", 2, 19.95f}, {"7", 2, 7.0f},        {"1.234", 2, 1.23f},
-        {"12.", 2, 12.0f},    {"abc", 2, 0.0f},     {"1,234.50", 2, 0.0f}, {"0.5", 2, 0.5f},
-        {"3,14159", 2, 3.14f}, {"", 2, 0.0f},       {"1.2", 2, 1.2f},      {"1.3", 2, 1.3f},
-        {"-1.50", 2, -1.5f},  {"12.3x", 2, 0.0f},   {" 5", 2, 5.0f},       {"1.05", 1, 1.0f},
+        {"19.95", 2, 19.95f},     {"19,95", 2, 19.95f}, {"7", 2, 7.0f},        {"1.234", 2, 1.23f},
+        {"12.", 2, 12.0f},        {"abc", 2, 0.0f},     {"1,234.50", 2, 0.0f}, {"0.5", 2, 0.5f},
+        {"3,14159", 2, 3.14f},    {"", 2, 0.0f},        {"1.2", 2, 1.2f},      {"1.3", 2, 1.3f},
+        {"-1.50", 2, -1.5f},      {"12.3x", 2, 0.0f},   {" 5", 2, 5.0f},       {"1.05", 1, 1.0f},
         {"99999999999", 2, 0.0f},
     };
     for (const auto& c : cases)
@@ -34,9 +34,9 @@ TEST(ConvertCents, Table)
         const char *from, *to, *rate;
         std::int64_t expected;
     } cases[] = {
-        {1995, "$", "Euro", "110", 2194},  {1995, "Euro", "$", "110", 1813}, {500, "DM", "Yen", "110", 500},
-        {500, "DM", "$", "110", 0},        {500, "Euro", "$", "0", 0},       {500, "$", "$", "110", 500},
-        {1000, "$", "Euro", "29", 290},    {-1995, "$", "Euro", "110", -2194}, {500, "$", "Euro", "", 0},
+        {1995, "$", "Euro", "110", 2194}, {1995, "Euro", "$", "110", 1813},   {500, "DM", "Yen", "110", 500},
+        {500, "DM", "$", "110", 0},       {500, "Euro", "$", "0", 0},         {500, "$", "$", "110", 500},
+        {1000, "$", "Euro", "29", 290},   {-1995, "$", "Euro", "110", -2194}, {500, "$", "Euro", "", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertCents(c.amount, c.from, c.to, c.rate), c.expected)
@@ -61,8 +61,9 @@ TEST(DayNumber, CalendarAndText)
     {
         TDay day;
         const char* iso;
-    } cases[] = {{0, "1899-12-30"}, {2, "1900-01-01"}, {25569, "1970-01-01"}, {37320, "2002-03-05"},
-                 {-693593, "0001-01-01"}, {2958465, "9999-12-31"}, {-1, "1899-12-29"}};
+    } cases[] = {{0, "1899-12-30"},     {2, "1900-01-01"},       {25569, "1970-01-01"},
+                 {37320, "2002-03-05"}, {-693593, "0001-01-01"}, {2958465, "9999-12-31"},
+                 {-1, "1899-12-29"}};
     for (const auto& c : cases) {
         EXPECT_EQ(formatIsoDay(c.day), c.iso);
         EXPECT_EQ(parseIsoDay(c.iso), c.day) << c.iso;
@@ -92,14 +93,14 @@ TEST(Clock, FixedAndEnvironment)
 TEST(MyTime, FromDate)
 {
     TMyTime t;
-    t.SetFromDate(25570);  // 2 January 1970
+    t.SetFromDate(25570); // 2 January 1970
     EXPECT_EQ(t.BeforePoint(), 86400);
     t.SetFromDate(25569);
     EXPECT_EQ(t.BeforePoint(), 0);
     EXPECT_EQ(t.Precision(), 3u);
     EXPECT_THROW(TMyFloat(1, 0, 0), std::logic_error);
     EXPECT_THROW(TMyFloat(1, 0, 6), std::logic_error);
-    EXPECT_THROW(TMyFloat(1, 1234, 3), std::logic_error);  // a fraction must stay below its divisor
+    EXPECT_THROW(TMyFloat(1, 1234, 3), std::logic_error); // a fraction must stay below its divisor
     EXPECT_EQ(TMyFloat(1, 999, 3).BeforePoint(), 1);
 }
 
@@ -115,6 +116,6 @@ TEST(Cp1252, RoundTripOfEveryByte)
     EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC");
     EXPECT_EQ(utf8ToCp1252("\xE2\x82\xAC 5"), "\x80 5");
     ok = true;
-    EXPECT_EQ(utf8ToCp1252("\xE4\xB8\xAD", &ok), "?");  // no such character in Windows-1252
+    EXPECT_EQ(utf8ToCp1252("\xE4\xB8\xAD", &ok), "?"); // no such character in Windows-1252
     EXPECT_FALSE(ok);
 }

@@ -1,7 +1,7 @@
 // The outbox: derived counts, attachment copies, and the block.
+#include "TestSupport.h"
 #include "core/ApplicationList.h"
 #include "core/Stream.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,19 +40,20 @@ TEST(OutBox, AttachmentCopiesAreNumberedAndRemoved)
 
     TOutBox box;
     TOutgoingMessage* msg = box.Add(std::make_unique<TOutgoingMessage>(&box));
-    TSingleMail* first = msg->AddRecipient("s", "b", "n", "a@b.cc", {source, dir.filePath("missing.txt")}, folder, "");
+    TSingleMail* first =
+        msg->AddRecipient("s", "b", "n", "a@b.cc", {source, dir.filePath("missing.txt")}, folder, "");
     TSingleMail* second = msg->AddRecipient("s", "b", "n", "a@b.cc", {source, noDot}, folder, "");
-    ASSERT_EQ(first->Attachments().size(), 1u);  // a missing file adds nothing
+    ASSERT_EQ(first->Attachments().size(), 1u); // a missing file adds nothing
     EXPECT_EQ(first->Attachments()[0], QDir(folder).filePath("readme0.txt").toStdString());
     ASSERT_EQ(second->Attachments().size(), 2u);
     EXPECT_EQ(second->Attachments()[0], QDir(folder).filePath("readme1.txt").toStdString());
     EXPECT_EQ(second->Attachments()[1], QDir(folder).filePath("LICENSE0").toStdString());
     EXPECT_EQ(msg->QueuedAttachments(), 3);
 
-    first->SetState(kMailSent);  // sending removes the copies
+    first->SetState(kMailSent); // sending removes the copies
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("readme0.txt")));
     EXPECT_TRUE(first->Attachments().empty());
-    box.Delete(msg);  // deleting removes the still queued mail's copies
+    box.Delete(msg); // deleting removes the still queued mail's copies
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("readme1.txt")));
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_EQ(box.Count(), 0u);
@@ -68,7 +69,7 @@ TEST(OutBox, BlockRoundTripAndOwnersAfterRead)
         TStreamWriter w(empty);
         TOutBox().WriteTo(w);
     }
-    EXPECT_EQ(empty, std::string(4, '\0'));  // an empty outbox is a single 0
+    EXPECT_EQ(empty, std::string(4, '\0')); // an empty outbox is a single 0
 
     const std::string bytes = tvtest::serialize(*list);
     auto back = tvtest::makeList(dir.path());

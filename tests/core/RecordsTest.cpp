@@ -1,7 +1,7 @@
 // Customer, application, history and bug records and the customer searches.
+#include "TestSupport.h"
 #include "core/ApplicationList.h"
 #include "core/Stream.h"
-#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -24,7 +24,7 @@ protected:
         return tvtest::addCustomer(app, first, last, email, number);
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(Records, NewCustomerDefaultsAndBlock)
 {
@@ -32,7 +32,7 @@ TEST_F(Records, NewCustomerDefaultsAndBlock)
     TKunde c(app);
     EXPECT_EQ(c.CreditCardData(), "\\\\\\\\");
     EXPECT_EQ(c.Status(), 0);
-    EXPECT_EQ(c.PriceText(), "0.00");  // no currency until read or set
+    EXPECT_EQ(c.PriceText(), "0.00"); // no currency until read or set
     c.SetLicenses(300);
     c.SetStatus(kStatusPromisedToPay);
 
@@ -59,7 +59,7 @@ TEST_F(Records, StatusNames)
     EXPECT_EQ(StatusName(13), "Chargeback");
     EXPECT_EQ(StatusName(14), "");
     TKunde c(nullptr);
-    c.SetStatus(200);  // kept as stored
+    c.SetStatus(200); // kept as stored
     EXPECT_EQ(c.Status(), 200);
     EXPECT_EQ(c.StatusName(), "");
 }
@@ -69,7 +69,7 @@ TEST_F(Records, CreditCardSubFields)
     TKunde c(nullptr);
     c.SetCardType("Visa");
     EXPECT_EQ(c.CreditCardData(), "\\Visa\\\\\\");
-    c.SetNameOnCard("A\\B");  // a backslash inside a sub-field becomes a blank
+    c.SetNameOnCard("A\\B"); // a backslash inside a sub-field becomes a blank
     EXPECT_EQ(c.NameOnCard(), "A B");
     c.SetValidThru("12/09");
     c.SetCardNumber("4111");
@@ -77,7 +77,7 @@ TEST_F(Records, CreditCardSubFields)
     EXPECT_EQ(c.CardType(), "Visa");
     EXPECT_EQ(c.ValidThru(), "12/09");
 
-    c.SetCreditCardData("only");  // fewer than four sub-fields: missing ones read empty
+    c.SetCreditCardData("only"); // fewer than four sub-fields: missing ones read empty
     EXPECT_EQ(c.CardNumber(), "only");
     EXPECT_EQ(c.CardType(), "");
     c.SetValidThru("x");
@@ -103,7 +103,7 @@ TEST_F(Records, PriceTextAndDateEntered)
         {"123199-12", static_cast<TDay>(dayFromYmd(1999, 12, 31))},
         {"010170-1", static_cast<TDay>(dayFromYmd(1970, 1, 1))},
         {"123169-1", static_cast<TDay>(dayFromYmd(2069, 12, 31))},
-        {"12345", static_cast<TDay>(dayFromYmd(2069, 12, 31))},   // five characters: unchanged
+        {"12345", static_cast<TDay>(dayFromYmd(2069, 12, 31))},    // five characters: unchanged
         {"ab0502-1", static_cast<TDay>(dayFromYmd(2069, 12, 31))}, // not a date: unchanged
     };
     for (const auto& k : cases) {
@@ -144,7 +144,9 @@ TEST_F(Records, IndexedSearchesMatchPlainScan)
 {
     std::mt19937 rng(7);
     TSharewareApp* apps[2] = {list->AddApplication("A"), list->AddApplication("B")};
-    const auto pick = [&](int n) { return std::to_string(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    const auto pick = [&](int n) {
+        return std::to_string(std::uniform_int_distribution<int>(0, n - 1)(rng));
+    };
     for (int i = 0; i < 400; ++i)
         add(apps[i % 2], "F" + pick(5), "L" + pick(5), "e" + pick(40) + "@x.com", "n" + pick(300));
 
@@ -165,9 +167,11 @@ TEST_F(Records, IndexedSearchesMatchPlainScan)
             const std::string e = q % 4 == 1 ? "e" + pick(40) + "@x.com" : "";
             const std::string n = q % 5 == 2 ? "n" + pick(300) : "";
             const long start = std::stol(pick(250));
-            ASSERT_EQ(list->FindInAllCustomers(f, l, "", e, n, start), plain(list->AllCustomers(), f, l, e, n, start))
+            ASSERT_EQ(list->FindInAllCustomers(f, l, "", e, n, start),
+                      plain(list->AllCustomers(), f, l, e, n, start))
                 << when << " query " << q;
-            ASSERT_EQ(apps[1]->FindCustomer(f, l, "", e, n, start), plain(apps[1]->CustomerList(), f, l, e, n, start))
+            ASSERT_EQ(apps[1]->FindCustomer(f, l, "", e, n, start),
+                      plain(apps[1]->CustomerList(), f, l, e, n, start))
                 << when << " query " << q;
         }
     };
@@ -186,7 +190,7 @@ TEST_F(Records, IndexedSearchesMatchPlainScan)
         add(apps[i % 2], "F" + pick(5), "L" + pick(5), "e" + pick(40) + "@x.com", "n" + pick(300));
     check("after adding");
     EXPECT_EQ(list->FindInAllCustomers("", "", "", "", "", 5), 5);
-    EXPECT_EQ(list->FindInAllCustomers("", "", "", "E1@X.COM", "", 0), -1);  // case counts
+    EXPECT_EQ(list->FindInAllCustomers("", "", "", "E1@X.COM", "", 0), -1); // case counts
 }
 
 TEST_F(Records, DeletingCustomersAndApplicationsKeepsAllCustomers)
@@ -224,7 +228,7 @@ TEST_F(Records, CurrentVersionAndBugs)
         h->SetReleaseDate(i.date);
         app->AddHistoryItem(std::move(h));
     }
-    EXPECT_EQ(app->CurrentVersion(), "1.2");  // ties keep the earlier item
+    EXPECT_EQ(app->CurrentVersion(), "1.2"); // ties keep the earlier item
     EXPECT_TRUE(app->VersionExists("1.2b"));
     EXPECT_FALSE(app->VersionExists("1.2B"));
 
@@ -233,7 +237,7 @@ TEST_F(Records, CurrentVersionAndBugs)
     EXPECT_EQ(fresh.PriorityText(), "0");
     EXPECT_EQ(fresh.ImportanceText(), "");
     EXPECT_EQ(fresh.Importance(), 1);
-    EXPECT_FALSE(fresh.IsOpen());  // an empty "fixed in" counts as done
+    EXPECT_FALSE(fresh.IsOpen()); // an empty "fixed in" counts as done
     TBug* bug = app->AddBug("1.0", kNoneYet, "Ann", "Crash", TBug::kBug, 5, 4);
     EXPECT_TRUE(bug->IsOpen());
     app->MarkFixed(bug);
@@ -267,7 +271,7 @@ TEST_F(Records, MissingCountryCodesAskForShutdown)
 {
     tvtest::ScriptedUi ui;
     TApplicationList::Options o;
-    o.paths.shareDir = dir.path();  // holds no "Country Codes.txt"
+    o.paths.shareDir = dir.path(); // holds no "Country Codes.txt"
     o.paths.dataDir = dir.path();
     o.ui = &ui;
     TApplicationList bare(std::move(o));
@@ -276,5 +280,6 @@ TEST_F(Records, MissingCountryCodesAskForShutdown)
     EXPECT_TRUE(bare.ShutdownRequested());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].title, "Tallyvane- Fatal error");
-    EXPECT_EQ(ui.messages[0].text, "File Country Codes.txt is missing. Please re-install Tallyvane and try again");
+    EXPECT_EQ(ui.messages[0].text,
+              "File Country Codes.txt is missing. Please re-install Tallyvane and try again");
 }

@@ -1,8 +1,8 @@
 #include "core/ReferenceLists.h"
 
+#include "TestSupport.h"
 #include "core/ApplicationList.h"
 #include "core/SharewareApp.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ std::vector<std::string> countryCodeFileLines()
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ReferenceListsCountries, HasAll237NamesUniqueAndInAlphabeticalOrder)
 {
@@ -77,8 +77,8 @@ TEST(ReferenceListsCountries, FavouritesAPutsThirteenCountriesBeforeTheFullList)
 TEST(ReferenceListsCountries, FavouritesBStartsWithNoneThenItsOwnFavourites)
 {
     const auto list = tv::CountrySelectionList(tv::TCountryArrangement::FavouritesB);
-    const std::vector<std::string> top{"None",   "United States", "Canada", "United Kingdom", "Germany",
-                                       "France", "Spain",         "Brazil", "Italy",          "Australia",
+    const std::vector<std::string> top{"None",   "United States", "Canada",     "United Kingdom", "Germany",
+                                       "France", "Spain",         "Brazil",     "Italy",          "Australia",
                                        "Sweden", "Denmark",       "Netherlands"};
     ASSERT_EQ(list.size(), top.size() + 237u);
     EXPECT_TRUE(std::equal(top.begin(), top.end(), list.begin()));
@@ -99,21 +99,21 @@ TEST(ReferenceListsCountries, StatisticsOrderHasEveryCountryOnceFavouritesFirst)
 
 TEST(ReferenceListsCountryCodes, FirstMatchingLineGivesTheNameFromColumnFour)
 {
-    const std::vector<std::string> lines{"AF Afghanistan", "", "x", "DE Germany", "de Deutschland",
-                                         "IR Iran ",       "KR Korea, South"};
+    const std::vector<std::string> lines{
+        "AF Afghanistan", "", "x", "DE Germany", "de Deutschland", "IR Iran ", "KR Korea, South"};
     struct Case
     {
         const char* code;
         std::optional<std::string> name;
     } const cases[] = {
-        {"AF", "Afghanistan"},   // the first line
-        {"DE", "Germany"},       // also on a later line: the first wins
-        {"de", "Germany"},       // lower-case code
-        {"IR", "Iran "},         // the name keeps its trailing blank
-        {"KR", "Korea, South"},  //
-        {"XX", std::nullopt},    // unknown
-        {"", std::nullopt},      // short lines never match an empty code
-        {"D", std::nullopt},     //
+        {"AF", "Afghanistan"},  // the first line
+        {"DE", "Germany"},      // also on a later line: the first wins
+        {"de", "Germany"},      // lower-case code
+        {"IR", "Iran "},        // the name keeps its trailing blank
+        {"KR", "Korea, South"}, //
+        {"XX", std::nullopt},   // unknown
+        {"", std::nullopt},     // short lines never match an empty code
+        {"D", std::nullopt},    //
     };
     for (const auto& c : cases)
         EXPECT_EQ(tv::CountryNameForCode(lines, c.code), c.name) << '"' << c.code << '"';
@@ -147,9 +147,9 @@ TEST(ReferenceListsCountryCodes, ApplicationResolvesCodesFromTheDeliveredFile)
         const char* code;
         const char* name;
     } cases[] = {
-        {"US", "United States"}, {"GB", "United Kingdom"}, {"DE", "Germany"},      {"de", "Germany"},
-        {"KR", "Korea, South"},  {"KP", "Korea, North"},   {"IR", "Iran "},        {"VA", "Vatican "},
-        {"LA", "Lao "},          {"GS", "South Georgia "}, {"CH", "Switzerland"},  {"AF", "Afghanistan"},
+        {"US", "United States"}, {"GB", "United Kingdom"}, {"DE", "Germany"},     {"de", "Germany"},
+        {"KR", "Korea, South"},  {"KP", "Korea, North"},   {"IR", "Iran "},       {"VA", "Vatican "},
+        {"LA", "Lao "},          {"GS", "South Georgia "}, {"CH", "Switzerland"}, {"AF", "Afghanistan"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tv::CountryNameForCode(*app, c.code), std::optional<std::string>(c.name)) << c.code;
@@ -181,7 +181,7 @@ TEST(ReferenceListsMethods, GroupsMatchExactTextOnly)
         {"ClickBank", false, true},   {"ESellerate", false, true},
         {"PrismComm", false, true},   {"Ziegler", false, true},
         {"PayPal", false, true},      {"getsoftware", false, false},
-        {"Paypal", false, false},      {"SHAREIT", false, false},
+        {"Paypal", false, false},     {"SHAREIT", false, false},
         {"PayPal ", false, false},    {"Credit Card", false, false},
         {"", false, false},
     };
@@ -203,18 +203,18 @@ TEST(IsValidEmailAddress, AppliesTheLoosePlausibilityRule)
         const char* text;
         bool valid;
     } cases[] = {
-        {"a@b.cd", true},                // exactly 6 characters
-        {"a@b.c", false},                // 5 characters
-        {"@abc.de", false},              // "@" first
-        {"abcdef.gh", false},            // no "@"
-        {"ab@cde", false},               // no "."
-        {"abc@de.", false},              // the only "." is the last character
-        {"a.b@cd", true},                // a "." before the "@" is enough
-        {"a.b@cd.", true},               // the first "." decides, not the last
-        {"a b@c.de", true},              // blanks are allowed
-        {"ab@@c.d", true},               // nothing else is checked
-        {"", false},                     //
-        {"john.doe@example.com", true},  //
+        {"a@b.cd", true},               // exactly 6 characters
+        {"a@b.c", false},               // 5 characters
+        {"@abc.de", false},             // "@" first
+        {"abcdef.gh", false},           // no "@"
+        {"ab@cde", false},              // no "."
+        {"abc@de.", false},             // the only "." is the last character
+        {"a.b@cd", true},               // a "." before the "@" is enough
+        {"a.b@cd.", true},              // the first "." decides, not the last
+        {"a b@c.de", true},             // blanks are allowed
+        {"ab@@c.d", true},              // nothing else is checked
+        {"", false},                    //
+        {"john.doe@example.com", true}, //
     };
     for (const auto& c : cases)
         EXPECT_EQ(tv::IsValidEmailAddress(c.text), c.valid) << '"' << c.text << '"';

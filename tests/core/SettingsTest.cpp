@@ -86,7 +86,9 @@ std::string joined(const std::vector<std::string>& pieces)
 
 unsigned fileMode(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 0777u;
@@ -120,20 +122,20 @@ TEST(SettingsBlowFish, RoundTripsEveryLengthAndByte)
     struct Case
     {
         std::string text;
-        std::size_t encryptedChars;  // filled to whole blocks, 3 bytes -> 4 chars
+        std::size_t encryptedChars; // filled to whole blocks, 3 bytes -> 4 chars
     };
     const std::vector<Case> cases = {
         {"", 0},
-        {"a", 11},                         // 8 bytes
-        {"1234567", 11},                   // 8 bytes
-        {"12345678", 22},                  // a whole extra block of fill
-        {"123456789", 22},                 // 16 bytes
-        {std::string(15, 'x'), 22},        // 16 bytes
-        {std::string(16, 'x'), 32},        // 24 bytes
-        {std::string(17, 'x'), 32},        // 24 bytes
-        {std::string(100, 'q'), 139},      // 104 bytes
-        {"\x80\xe4\xf6\xfc\xdf\xff", 11},  // bytes above 0x7F
-        {allBytes, 342},                   // 256 bytes
+        {"a", 11},                        // 8 bytes
+        {"1234567", 11},                  // 8 bytes
+        {"12345678", 22},                 // a whole extra block of fill
+        {"123456789", 22},                // 16 bytes
+        {std::string(15, 'x'), 22},       // 16 bytes
+        {std::string(16, 'x'), 32},       // 24 bytes
+        {std::string(17, 'x'), 32},       // 24 bytes
+        {std::string(100, 'q'), 139},     // 104 bytes
+        {"\x80\xe4\xf6\xfc\xdf\xff", 11}, // bytes above 0x7F
+        {allBytes, 342},                  // 256 bytes
         {std::string("ends in fill-like bytes \x01\x02\x08", 3), 11},
     };
     const std::string otherKey = "AnotherKey123";
@@ -165,14 +167,14 @@ TEST(SettingsBlowFish, DecryptRejectsBadText)
     const std::string good = encrypt("hello");
     ASSERT_EQ(good.size(), 11u);
 
-    for (const std::string& bad : {good.substr(0, 10) + "!", "@" + good.substr(1), good.substr(0, 5) + " " + good.substr(6),
-                                  std::string("0000"), std::string("00"), std::string("000"), good.substr(0, 10),
-                                  good + "0"}) {
+    for (const std::string& bad :
+         {good.substr(0, 10) + "!", "@" + good.substr(1), good.substr(0, 5) + " " + good.substr(6),
+          std::string("0000"), std::string("00"), std::string("000"), good.substr(0, 10), good + "0"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(decrypt(bad), std::exception);
     }
     try {
-        decrypt("000000");  // 4 bytes
+        decrypt("000000"); // 4 bytes
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Blowfish: Input not valid - too short");
@@ -230,13 +232,26 @@ TEST(SettingsDefaults, FixedValuesAndCount)
     const auto d = TSettings::ApplicationDefaults();
     ASSERT_EQ(d.size(), 37u);
     const std::map<int, std::string> expected = {
-        {2, "1"}, {7, "0"}, {8, "600"}, {9, "800"}, {10, "1"}, {11, "0"}, {12, "1"}, {13, "0"}, {14, "0"},
+        {2, "1"},
+        {7, "0"},
+        {8, "600"},
+        {9, "800"},
+        {10, "1"},
+        {11, "0"},
+        {12, "1"},
+        {13, "0"},
+        {14, "0"},
         {20, R"(1\1\0\1\1\1\1\1\0\0\1\0\0\0\0\1\0\0\0\1\0\0\)"},
         {21, R"(75\66\66\86\72\79\105\84\30\30\68\30\30\30\30\83\30\30\30\45\30\30\)"},
         {22, "i0:w120:vf,i1:w57:vt,i2:w59:vt,i3:w51:vf,i4:w66:vt,i5:w59:vt,i6:w55:vt,i7:w77:vf,i8:w62:vt,"
              "i9:w21:vf,i10:w30:vf,i11:w100:vt,i12:w109:vt,i13:w30:vf,i14:w30:vf,i15:w51:vt,i16:w64:vt,"
              "i17:w30:vf,i18:w30:vf,i19:w30:vf,i20:w69:vf,i21:w66:vf,i22:w81:vt,"},
-        {30, "1"}, {31, "1"}, {32, "14"}, {33, "0"}, {35, "3"}, {36, "1"}};
+        {30, "1"},
+        {31, "1"},
+        {32, "14"},
+        {33, "0"},
+        {35, "3"},
+        {36, "1"}};
     for (int i = 0; i < 37; ++i) {
         SCOPED_TRACE(i);
         if (i >= 26 && i <= 29)
@@ -255,7 +270,7 @@ TEST(SettingsDefaults, StatisticsRangeFollowsTheClock)
     };
     const Case cases[] = {
         {2002, 3, 5, "12", "2001", "3", "2002"},
-        {2024, 3, 31, "1", "2024", "3", "2024"},  // leap year: 90 days back is 1 January
+        {2024, 3, 31, "1", "2024", "3", "2024"}, // leap year: 90 days back is 1 January
         {2023, 3, 31, "12", "2022", "3", "2023"},
         {2023, 10, 15, "7", "2023", "10", "2023"},
         {812, 2, 1, "11", "0811", "2", "0812"},
@@ -357,9 +372,9 @@ TEST_F(SettingsStore, SetWritesAtOnceAndGrowsTheStore)
 TEST_F(SettingsStore, LongValuesAreSplitAndStalePiecesRemoved)
 {
     TSettings s(path(), smallDefaults(4));
-    const std::string longText(100, 'L');  // 104 bytes -> 139 chars: 30 + 30 + 30 + 30 + 19
+    const std::string longText(100, 'L'); // 104 bytes -> 139 chars: 30 + 30 + 30 + 30 + 19
     s.Set(longText, 2);
-    s.Set(std::string(60, 'k'), 3);  // 64 bytes -> 86 chars: 30 + 30 + 26
+    s.Set(std::string(60, 'k'), 3); // 64 bytes -> 86 chars: 30 + 30 + 26
 
     auto pieces = storedPieces(path(), 2);
     ASSERT_EQ(pieces.size(), 5u);
@@ -368,7 +383,7 @@ TEST_F(SettingsStore, LongValuesAreSplitAndStalePiecesRemoved)
     EXPECT_EQ(pieces[4].size(), 19u);
     EXPECT_EQ(decrypt(joined(pieces)), longText);
 
-    s.Set(std::string(40, 's'), 2);  // 48 bytes -> 64 chars: 30 + 30 + 4
+    s.Set(std::string(40, 's'), 2); // 48 bytes -> 64 chars: 30 + 30 + 4
     pieces = storedPieces(path(), 2);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[2].size(), 4u);
@@ -412,7 +427,7 @@ TEST_F(SettingsStore, IndexBeyondTheValuesReadsZero)
     EXPECT_EQ(s.Get(37), "0");
     EXPECT_EQ(s.Get(-1), "0");
     EXPECT_EQ(s.Get(36), "1");
-    EXPECT_EQ(s.Get(0), "");  // a stored empty text is not "0"
+    EXPECT_EQ(s.Get(0), ""); // a stored empty text is not "0"
 }
 
 TEST_F(SettingsStore, LoadingFollowsTheNumberedValues)
@@ -420,7 +435,7 @@ TEST_F(SettingsStore, LoadingFollowsTheNumberedValues)
     struct Case
     {
         const char* name;
-        std::vector<int> stored;  // numbers written as "v<n>"
+        std::vector<int> stored; // numbers written as "v<n>"
         int defaults;
         std::vector<std::string> expected;
     };
@@ -450,10 +465,10 @@ TEST_F(SettingsStore, DamagedValueKeepsItsDefaultOthersLoad)
     const std::string good = encrypt("good");
     writeIni(path(), {{"Version", "1.3"},
                       {"0", QString::fromStdString(encrypt("zero"))},
-                      {"1", QString::fromStdString(good.substr(0, 10) + "*")},  // outside the alphabet
-                      {"2", "0000"},                                            // 3 bytes: too short
+                      {"1", QString::fromStdString(good.substr(0, 10) + "*")}, // outside the alphabet
+                      {"2", "0000"},                                           // 3 bytes: too short
                       {"3", QString::fromStdString(good)},
-                      {"4", QString::fromStdString(good.substr(0, 9))},  // not whole blocks
+                      {"4", QString::fromStdString(good.substr(0, 9))}, // not whole blocks
                       {"5", QString::fromStdString(encrypt("five"))}});
     TSettings s(path(), smallDefaults(6), true);
     EXPECT_EQ(s.Get(0), "zero");
@@ -469,7 +484,7 @@ TEST_F(SettingsStore, FormatVersionDecidesWhetherValuesAreEncrypted)
     const std::string enc = encrypt("secret");
     struct Case
     {
-        const char* version;  // nullptr: no "Version" value
+        const char* version; // nullptr: no "Version" value
         std::string expected;
     };
     const Case cases[] = {
@@ -571,11 +586,11 @@ TEST_F(SettingsStore, KeySettingInTheFileReplacesTheBuiltInKey)
         TSettings s(path(), smallDefaults(2));
         s.Set("under own key", 1);
     }
-    EXPECT_EQ(fileMode(path()), 0600u);  // tightened although another writer created it
+    EXPECT_EQ(fileMode(path()), 0600u); // tightened although another writer created it
     const std::string stored = joined(storedPieces(path(), 1));
     EXPECT_EQ(decrypt(stored, ownKey), "under own key");
     EXPECT_NE(decrypt(stored), "under own key");
-    EXPECT_EQ(rawValue(path(), "Security/SettingsKey").toStdString(), ownKey);  // writing keeps it
+    EXPECT_EQ(rawValue(path(), "Security/SettingsKey").toStdString(), ownKey); // writing keeps it
 
     {
         TSettings sameKey(path(), smallDefaults(2), true);
@@ -597,4 +612,4 @@ TEST_F(SettingsStore, KeySettingInTheFileReplacesTheBuiltInKey)
     EXPECT_NE(builtIn.Get(1), "under own key");
 }
 
-}  // namespace
+} // namespace

@@ -127,4 +127,4 @@ tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const 
     return app->AddCustomer(std::move(c));
 }
 
-}  // namespace tvtest
+} // namespace tvtest

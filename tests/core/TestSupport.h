@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ApplicationList.h"
 #include "CommonTestSupport.h"
+#include "core/ApplicationList.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,7 +23,7 @@ public:
         tv::TIcon icon;
     };
     std::vector<Message> messages;
-    std::vector<tv::TAnswer> answers;  // consumed front to back; No when empty
+    std::vector<tv::TAnswer> answers; // consumed front to back; No when empty
 
     void showMessage(const std::string& title, const std::string& text, tv::TIcon icon) override
     {
@@ -57,4 +57,4 @@ tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const 
 std::string readAll(const QString& path);
 void writeAll(const QString& path, const std::string& bytes);
 
-}  // namespace tvtest
+} // namespace tvtest

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "gui/AddCustomerForm.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "gui/AddCustomerForm.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -38,7 +38,7 @@ struct TCloseAtEnd
     }
 };
 
-}  // namespace
+} // namespace
 
 class GuiAddCustomerFormTest : public QObject
 {
@@ -69,7 +69,7 @@ private slots:
         anna->SetCustomerNumber("121326-0");
         anna->SetLicenses(2);
         anna->SetCurrency("$");
-        anna->SetPriceCents(0);  // deliberately not 2 x 19.95: filling must not recompute it
+        anna->SetPriceCents(0); // deliberately not 2 x 19.95: filling must not recompute it
         anna->SetNewsletter(true);
         m_anna = pro->AddCustomer(std::move(anna));
     }
@@ -88,8 +88,9 @@ private slots:
         QCOMPARE(form.countryCombo()->currentText(), QStringLiteral("United States"));
         QCOMPARE(form.statusCombo()->currentText(), QStringLiteral("Registered"));
         QCOMPARE(priceOf(form), QStringLiteral("19.95"));
-        const QList<QWidget*> purchase = {form.methodCombo(),    form.purchaseDateEdit(), form.licensesEdit(),
-                                          form.priceUnitsEdit(), form.priceCentEdit(),    form.currencyCombo()};
+        const QList<QWidget*> purchase = {form.methodCombo(),   form.purchaseDateEdit(),
+                                          form.licensesEdit(),  form.priceUnitsEdit(),
+                                          form.priceCentEdit(), form.currencyCombo()};
 
         form.statusCombo()->setCurrentIndex(kStatusUnregistered);
         QCOMPARE(priceOf(form), QStringLiteral("0.00"));
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(priceOf(form), QStringLiteral("43.90"));
         form.applicationCombo()->setCurrentText(QStringLiteral("Another"));
         QCOMPARE(form.formData().application, std::string("Another"));
-        QCOMPARE(priceOf(form), QStringLiteral("0.00"));  // no Euro price
+        QCOMPARE(priceOf(form), QStringLiteral("0.00")); // no Euro price
         form.currencyCombo()->setCurrentText(QStringLiteral("$"));
         QCOMPARE(priceOf(form), QStringLiteral("20.00"));
     }
@@ -152,7 +153,8 @@ private slots:
         form.prepareAdd("Tally Pro", "121326-1");
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QGuiApplication::clipboard()->setText(QStringLiteral("Anna Maria Schmidt\nHauptstr. 1\n10115 Berlin"));
+        QGuiApplication::clipboard()->setText(
+            QStringLiteral("Anna Maria Schmidt\nHauptstr. 1\n10115 Berlin"));
         QTest::keyClick(form.emailEdit(), Qt::Key_Q, Qt::ControlModifier);
 
         const TCustomerFormData f = form.formData();
@@ -238,8 +240,9 @@ private slots:
             QTest::mouseClick(form.sendButton(), Qt::LeftButton);
             QVERIFY(form.isVisible());
             QCOMPARE(m_ui.messages.size(), std::size_t{2});
-            QCOMPARE(m_ui.messages[1].text, std::string("There is already a customer with that e-mail Address in "
-                                                         "the Database."));
+            QCOMPARE(m_ui.messages[1].text,
+                     std::string("There is already a customer with that e-mail Address in "
+                                 "the Database."));
             form.emailEdit()->setText(QStringLiteral("anna.2@example.com"));
             form.firstNameEdit()->setText(QStringLiteral("Anna"));
             form.lastNameEdit()->setText(QStringLiteral("Schmidt"));

@@ -6,12 +6,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QSignalSpy>
 #include <QTimer>
 
 using namespace tv;
@@ -28,7 +28,7 @@ QStringList names(const TApplicationList& l)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 class GuiApplicationsTest : public QObject
 {
@@ -40,17 +40,20 @@ private slots:
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QStringList>("expected");
-        const QString exists =
-            QStringLiteral("This Application is already included in the database. Please choose something else.");
+        const QString exists = QStringLiteral(
+            "This Application is already included in the database. Please choose something else.");
         // OK stays disabled for a blank name, so only Cancel is left.
         QTest::newRow("blank") << QStringLiteral("   ") << QString() << QStringList{QStringLiteral("Alpha")};
-        QTest::newRow("same name") << QStringLiteral("Alpha") << exists << QStringList{QStringLiteral("Alpha")};
-        QTest::newRow("same name with blanks around") << QStringLiteral(" Alpha ") << exists
-                                                      << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("same name") << QStringLiteral("Alpha") << exists
+                                   << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("same name with blanks around")
+            << QStringLiteral(" Alpha ") << exists << QStringList{QStringLiteral("Alpha")};
         QTest::newRow("other letter case is another name")
-            << QStringLiteral("alpha") << QString() << QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha")};
+            << QStringLiteral("alpha") << QString()
+            << QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha")};
         QTest::newRow("blanks around are removed")
-            << QStringLiteral("  Beta  ") << QString() << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+            << QStringLiteral("  Beta  ") << QString()
+            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")};
     }
 
     void addingRefusesBlankAndExistingNames()
@@ -63,7 +66,7 @@ private slots:
         w->pageControl()->setCurrentIndex(TForm1::kCustomersTab);
         TNewStationery::setNextAnswer(entered);
         if (!refusal.isEmpty())
-            TNewStationery::setNextAnswer(std::nullopt);  // then Cancel
+            TNewStationery::setNextAnswer(std::nullopt); // then Cancel
         w->action(QStringLiteral("AddApplication"))->trigger();
 
         QCOMPARE(TNewStationery::pendingAnswers(), 0);
@@ -165,7 +168,7 @@ private slots:
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         f.ui.answers = {TAnswer::Yes};
-        TNewStationery::setNextAnswer(std::nullopt);  // Cancel is hidden: refused
+        TNewStationery::setNextAnswer(std::nullopt); // Cancel is hidden: refused
         TNewStationery::setNextAnswer(QStringLiteral("Fresh"));
         w->action(QStringLiteral("DeleteApplication"))->trigger();
         QCOMPARE(TNewStationery::pendingAnswers(), 0);
@@ -203,7 +206,7 @@ private slots:
         w->findChild<QPlainTextEdit*>(QStringLiteral("Memo3"))->setPlainText(QStringLiteral("Long\nText"));
         w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit1"))->setValue(19);
         w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit2"))->setValue(95);
-        QCOMPARE(beta->Details().ShortDescription(), std::string());  // nothing while typing
+        QCOMPARE(beta->Details().ShortDescription(), std::string()); // nothing while typing
 
         w->pageControl()->setCurrentIndex(TForm1::kIdeasTab);
         QCOMPARE(beta->Details().ShortDescription(), std::string("Typed"));
@@ -218,7 +221,8 @@ private slots:
         emit w->applicationSelector()->activated(0);
         QCOMPARE(beta->Details().ShortDescription(), std::string("Changed"));
         QCOMPARE(shortText->text(), QString());
-        QCOMPARE(w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(), QStringLiteral("Shareware"));
+        QCOMPARE(w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(),
+                 QStringLiteral("Shareware"));
     }
 
     void pricesShowUnitsAndCents_data()
@@ -251,13 +255,27 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("installed size, letter after digits") << "Edit6" << "12a" << "0" << true;
-        QTest::newRow("installed size, above 32 bits") << "Edit6" << "99999999999" << "0" << true;
-        QTest::newRow("download size takes 64 bits") << "Edit13" << "99999999999" << "99999999999" << false;
-        QTest::newRow("download size, letter") << "Edit13" << "x" << "0" << true;
-        QTest::newRow("evaluation period") << "Edit5" << "30" << "30" << false;
-        QTest::newRow("evaluation period, decimal") << "Edit5" << "3.5" << "0" << true;
-        QTest::newRow("blanks go as typed") << "Edit6" << " 42 " << "42" << false;
+        QTest::newRow("installed size, letter after digits") << "Edit6"
+                                                             << "12a"
+                                                             << "0" << true;
+        QTest::newRow("installed size, above 32 bits") << "Edit6"
+                                                       << "99999999999"
+                                                       << "0" << true;
+        QTest::newRow("download size takes 64 bits") << "Edit13"
+                                                     << "99999999999"
+                                                     << "99999999999" << false;
+        QTest::newRow("download size, letter") << "Edit13"
+                                               << "x"
+                                               << "0" << true;
+        QTest::newRow("evaluation period") << "Edit5"
+                                           << "30"
+                                           << "30" << false;
+        QTest::newRow("evaluation period, decimal") << "Edit5"
+                                                    << "3.5"
+                                                    << "0" << true;
+        QTest::newRow("blanks go as typed") << "Edit6"
+                                            << " 42 "
+                                            << "42" << false;
     }
 
     void integerFields()
@@ -272,7 +290,7 @@ private slots:
         auto* edit = w->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->clear();
-        edit->setText(typed);  // one change, as a paste makes it
+        edit->setText(typed); // one change, as a paste makes it
         QCOMPARE(edit->text(), shown);
         QCOMPARE(f.ui.messageTexts(),
                  refused ? QStringList{QStringLiteral("You must enter a valid interger.")} : QStringList());

@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "gui/AddCustomerForm.h"
 #include "core/Clock.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
+#include "gui/AddCustomerForm.h"
 #include "gui/CopyCustomerForm.h"
 #include "gui/CustomerTree.h"
-#include "core/Kunde.h"
 #include "gui/ProgressForm.h"
-#include "core/SharewareApp.h"
 #include "gui/import/CustomerImportForm.h"
 #include "gui/import/ImportCustomerForm.h"
 #include "gui/import/ParsingResults.h"
@@ -37,8 +37,7 @@ using namespace tv::gui::test;
 namespace {
 
 // Runs `act` on the next modal window of type T as soon as it is up.
-template <typename T>
-void whenModal(std::function<void(T*)> act, int tries = 1000)
+template <typename T> void whenModal(std::function<void(T*)> act, int tries = 1000)
 {
     QTimer::singleShot(5, [act = std::move(act), tries]() mutable {
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
@@ -71,7 +70,7 @@ TKunde* addCustomer(TSharewareApp* app, const char* first, const char* last, con
     return app->AddCustomer(std::move(c));
 }
 
-}  // namespace
+} // namespace
 
 class GuiCustomerCommandsTest : public QObject
 {
@@ -168,11 +167,12 @@ private slots:
         const auto copyOnce = [&](bool expectRefusal) {
             w->customerTree()->SelectCustomer(c);
             whenModal<TCopyCustomerForm1>([&, expectRefusal](TCopyCustomerForm1* dlg) {
-                QCOMPARE(dlg->applicationCombo()->count(), 1);  // every application but the customer's own
+                QCOMPARE(dlg->applicationCombo()->count(), 1); // every application but the customer's own
                 dlg->licensesEdit()->setText(QStringLiteral("2"));
                 static_cast<QDialog*>(dlg)->accept();
                 if (expectRefusal)
-                    whenModal<TCopyCustomerForm1>([](TCopyCustomerForm1* again) { static_cast<QDialog*>(again)->reject(); });
+                    whenModal<TCopyCustomerForm1>(
+                        [](TCopyCustomerForm1* again) { static_cast<QDialog*>(again)->reject(); });
             });
             w->action(QStringLiteral("CopyCustomer"))->trigger();
         };
@@ -198,16 +198,18 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         TSharewareApp* alpha = w->list().CurrentApplication();
         for (int i = 0; i < 5; ++i)
-            addCustomer(alpha, "N", std::to_string(i).c_str(), "", ("121326-" + std::to_string(i + 1)).c_str());
+            addCustomer(alpha, "N", std::to_string(i).c_str(), "",
+                        ("121326-" + std::to_string(i + 1)).c_str());
         w->RebuildCustomerList();
         w->customerTree()->selectAll();
         QCOMPARE(w->customerTree()->selectedCount(), 5);
 
-        w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger();  // answered No
+        w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger(); // answered No
         QCOMPARE(alpha->CustomerCount(), std::size_t{5});
-        QCOMPARE(f.ui.questions.back().text,
-                 std::string("You are about to delete 5 Customer entries from the database. Do you really want to "
-                             "proceed?"));
+        QCOMPARE(
+            f.ui.questions.back().text,
+            std::string("You are about to delete 5 Customer entries from the database. Do you really want to "
+                        "proceed?"));
 
         f.ui.answers.push_back(TAnswer::Yes);
         w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger();
@@ -320,10 +322,12 @@ private slots:
         QApplication::clipboard()->setText(QString::fromLatin1(fixture("01-register-now.txt")));
         bool dialogShown = false;
         // A confirmation would block the command: the watcher only lets it go.
-        whenModal<TImportCustomerForm>([&](TImportCustomerForm* d) {
-            dialogShown = true;
-            d->reject();
-        }, 20);
+        whenModal<TImportCustomerForm>(
+            [&](TImportCustomerForm* d) {
+                dialogShown = true;
+                d->reject();
+            },
+            20);
         w->action(QStringLiteral("ImportFromClipBoard"))->trigger();
         QTest::qWait(150);
         QVERIFY(!dialogShown);
@@ -344,8 +348,10 @@ private slots:
         QApplication::clipboard()->clear();
         w->action(QStringLiteral("ImportFromClipBoard"))->trigger();
         QCOMPARE(f.ui.messages.size(), std::size_t{1});
-        QCOMPARE(f.ui.messages[0].text,
-                 std::string("Customer import from clipboard failed as the clipboard does not seem to contain a text"));
+        QCOMPARE(
+            f.ui.messages[0].text,
+            std::string(
+                "Customer import from clipboard failed as the clipboard does not seem to contain a text"));
     }
 
     void droppedUnreadableTextShowsTheDiagnosis()

@@ -1,11 +1,11 @@
 #include "GuiTestSupport.h"
 
 #include "core/Clock.h"
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 #include "gui/CopyCustomerForm.h"
 #include "gui/CustomerFindForm.h"
 #include "gui/CustomerTree.h"
-#include "core/Kunde.h"
-#include "core/SharewareApp.h"
 #include "gui/tools/PromisedToPayForm.h"
 
 #include <QCheckBox>
@@ -68,8 +68,7 @@ QStringList column(QTreeWidget* tree, int col)
 }
 
 // Runs `check` on the modal dialog `run` opens, then closes it with `close`.
-template <typename Run, typename Check>
-void whileModal(Run run, Check check)
+template <typename Run, typename Check> void whileModal(Run run, Check check)
 {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -124,7 +123,9 @@ private slots:
         QCOMPARE(column(tree, 1), (QStringList{"Al", "Amy", "Bea"}));
         QCOMPARE(column(tree, 3), (QStringList{"Al@example.com", "Amy@example.com", "Bea@example.com"}));
         QCOMPARE(column(tree, 4), (QStringList{"19.99", "9.00", "1,234,567.89"}));
-        const auto shortDate = [](TDay d) { return QLocale().toString(qdateFromDay(d), QLocale::ShortFormat); };
+        const auto shortDate = [](TDay d) {
+            return QLocale().toString(qdateFromDay(d), QLocale::ShortFormat);
+        };
         QCOMPARE(column(tree, 5), (QStringList{shortDate(kToday - 1), shortDate(kToday - 30), QString()}));
         QVERIFY(form.memo()->isHidden());
         QCOMPARE(form.listedCustomers().size(), std::size_t(3));
@@ -177,8 +178,8 @@ private slots:
         // An import diagnosis neither fills the list nor touches the choice.
         list->SetSetting(kSetShowUnpaidAtStart, "0");
         TPromisedToPayForm form(*list);
-        form.setTextMode(QStringLiteral("Diagnosis"), QStringLiteral("Could not read:"), QStringLiteral("Why"),
-                         QStringLiteral("line one\nline two"));
+        form.setTextMode(QStringLiteral("Diagnosis"), QStringLiteral("Could not read:"),
+                         QStringLiteral("Why"), QStringLiteral("line one\nline two"));
         QVERIFY(form.textMode());
         whileModal([&] { form.runList(); },
                    [&](QDialog* dlg) {
@@ -233,12 +234,14 @@ private slots:
     void copyDialogResetsANonIntegerLicenceCount()
     {
         TScriptedUserInterface ui;
-        TCopyCustomerForm1 dlg("You are about to copy Jos\xE9 Smith (e-mail address: j@x.com) to another application.",
-                               {"Beta", "Caf\xE9"});
+        TCopyCustomerForm1 dlg(
+            "You are about to copy Jos\xE9 Smith (e-mail address: j@x.com) to another application.",
+            {"Beta", "Caf\xE9"});
         dlg.setUserInterface(&ui);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Copying customer to another application..."));
         QCOMPARE(dlg.textLabel()->text(),
-                 QStringLiteral("You are about to copy José Smith (e-mail address: j@x.com) to another application."));
+                 QStringLiteral(
+                     "You are about to copy José Smith (e-mail address: j@x.com) to another application."));
         QCOMPARE(dlg.applicationCombo()->currentIndex(), 0);
         QCOMPARE(dlg.chosenApplication(), std::string("Beta"));
         dlg.applicationCombo()->setCurrentIndex(1);

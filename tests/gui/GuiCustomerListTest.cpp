@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
-#include "gui/CustomerList.h"
-#include "gui/CustomerTree.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "gui/CustomerList.h"
+#include "gui/CustomerTree.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -419,7 +419,7 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         TCustomerTree* tree = w->customerTree();
         QHeaderView* header = tree->header();
-        QCOMPARE(header->sectionSize(kColFirstName), 57);  // nothing to fit yet
+        QCOMPARE(header->sectionSize(kColFirstName), 57); // nothing to fit yet
         addCustomer(w->list().CurrentApplication(), {"Maximiliane-Christabel", "010203-1", 1, 0});
         w->RebuildCustomerList();
         const int fitted = header->sectionSize(kColFirstName);

@@ -16,9 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -63,7 +63,7 @@ QSet<QString> anchorsOf(const QString& html)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 class GuiDialogsTest : public QObject
 {
@@ -74,11 +74,10 @@ private slots:
     {
         QTest::addColumn<QString>("kilobytes");
         QTest::addColumn<QStringList>("times");
-        QTest::newRow("1,000 KB") << "1000"
-                                  << QStringList{"0:11:54", "0:5:33", "0:4:54", "0:2:38", "0:2:2", "0:1:1", "0:0:5"};
-        QTest::newRow("10,000 KB") << "10000"
-                                   << QStringList{"1:59:2", "0:55:33", "0:49:1", "0:26:27", "0:20:20", "0:10:10",
-                                                  "0:0:52"};
+        QTest::newRow("1,000 KB") << "1000" << QStringList{"0:11:54", "0:5:33", "0:4:54", "0:2:38",
+                                                           "0:2:2",   "0:1:1",  "0:0:5"};
+        QTest::newRow("10,000 KB") << "10000" << QStringList{"1:59:2",  "0:55:33", "0:49:1", "0:26:27",
+                                                             "0:20:20", "0:10:10", "0:0:52"};
         QTest::newRow("nothing takes a second") << "0" << QStringList(7, "0:0:1");
     }
 
@@ -102,7 +101,8 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         w->list().GetApplication(0)->Details().SetDownloadSizeKB(1000);
         w->list().AddApplication("Beta")->Details().SetDownloadSizeKB(10000);
-        TCalculateDownloadTimeForm form(w->list(), f.ui, {QStringLiteral("Alpha"), QStringLiteral("Beta")}, 0);
+        TCalculateDownloadTimeForm form(w->list(), f.ui, {QStringLiteral("Alpha"), QStringLiteral("Beta")},
+                                        0);
         QCOMPARE(form.sizeEdit()->text(), QStringLiteral("1000"));
         QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("0:11:54"));
 
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("Please insert a valid integer!")});
         QCOMPARE(form.sizeEdit()->text(), QStringLiteral("1000"));
 
-        form.sizeEdit()->clear();  // an empty size leaves the table as it was
+        form.sizeEdit()->clear(); // an empty size leaves the table as it was
         QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("0:11:54"));
 
         form.applications()->setCurrentIndex(1);
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(form.findChild<QSpinBox*>("rateEuro")->value(), 0);
         QCOMPARE(form.findChild<QSpinBox*>("rateCent")->value(), 95);
         QCOMPARE(form.findChild<QSpinBox*>("smtpPort")->value(), 25);
-        QVERIFY(form.findChild<QCheckBox*>("showUnpaid")->isChecked());  // default "1"
+        QVERIFY(form.findChild<QCheckBox*>("showUnpaid")->isChecked()); // default "1"
         QCOMPARE(form.findChild<QSpinBox*>("daysToPay")->value(), 14);
 
         form.findChild<QLineEdit*>("companyName")->setText(QStringLiteral("New Company"));
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(l.Setting(kSetShowUnpaidAtStart), std::string(ok ? "0" : "1"));
         QCOMPARE(l.Setting(kSetSendAutomatically), std::string(ok ? "1" : "0"));
         QCOMPARE(l.Setting(kSetDefaultDaysToPay), std::string(ok ? "30" : "14"));
-        QVERIFY(f.ui.questions.empty());  // port 25: no question
+        QVERIFY(f.ui.questions.empty()); // port 25: no question
     }
 
     void settingsAskAboutAPortOtherThan25_data()
@@ -212,13 +212,14 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         TOptionsForm form(w->list(), f.ui, &store);
         QCOMPARE(form.usesKeyring(), keyring);
-        QCOMPARE(form.findChild<QLabel*>("passwordNote")->text().contains(QStringLiteral("No desktop keyring")),
-                 !keyring);
+        QCOMPARE(
+            form.findChild<QLabel*>("passwordNote")->text().contains(QStringLiteral("No desktop keyring")),
+            !keyring);
         form.findChild<QLineEdit*>("smtpPassword")->setText(QStringLiteral("s3cret"));
         form.accept();
         QCOMPARE(w->list().Author().SmtpPassword(), std::string(keyring ? "" : "s3cret"));
-        QCOMPARE(store.read(smtpPasswordKey()), keyring ? std::optional<QString>(QStringLiteral("s3cret"))
-                                                        : std::optional<QString>());
+        QCOMPARE(store.read(smtpPasswordKey()),
+                 keyring ? std::optional<QString>(QStringLiteral("s3cret")) : std::optional<QString>());
         // Shown again from where it is kept.
         TOptionsForm again(w->list(), f.ui, &store);
         QCOMPARE(again.findChild<QLineEdit*>("smtpPassword")->text(), QStringLiteral("s3cret"));
@@ -251,7 +252,7 @@ private slots:
         QVERIFY(dlg.okButton()->isEnabled());
         QVERIFY(dlg.okButton()->isDefault());
         dlg.setCancelVisible(false);
-        dlg.reject();  // Escape without Cancel does nothing
+        dlg.reject(); // Escape without Cancel does nothing
         QCOMPARE(dlg.result(), 0);
         QVERIFY(!dlg.cancelVisible());
     }
@@ -263,32 +264,61 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("AddApplication") << "AddApplication" << "Add &New Application..." << "Add New Application"
+        QTest::newRow("AddApplication") << "AddApplication"
+                                        << "Add &New Application..."
+                                        << "Add New Application"
                                         << "" << true;
-        QTest::newRow("DeleteApplication") << "DeleteApplication" << "&Delete Active Application"
-                                           << "Delete Active Application" << "" << true;
-        QTest::newRow("GenerateRegKey") << "GenerateRegKey" << "&Generate Registration Codes..."
-                                        << "Generate Registration Codes" << "" << true;
-        QTest::newRow("AddCustomer") << "AddCustomer" << "&Add New Customer Manually..."
-                                     << "Add New Customer Manually" << "Ctrl+A" << true;
-        QTest::newRow("DeleteSelectedCustomers, nobody selected")
-            << "DeleteSelectedCustomers" << "&Delete Selected Customers"
-            << "Delete Selected Customers" << "Ctrl+Del" << false;
-        QTest::newRow("SetToRegistered") << "SetToRegistered" << "Set Selected Customer's Status To \"Registered\""
-                                         << "" << "Ctrl+R" << true;
-        QTest::newRow("Undo starts off") << "Undo" << "&Undo" << "Undo last action" << "Ctrl+Z" << false;
-        QTest::newRow("OpenDatabaseCopy") << "OpenDatabaseCopy" << "&Open A Database Backup Copy..."
-                                          << "Load a database backup copy" << "" << true;
-        QTest::newRow("ShowHelp") << "ShowHelp" << "&Help..." << "Show Online Help" << "" << true;
-        QTest::newRow("SendMail") << "SendMail" << "&Send Queued Messages" << "Send Queued Messages" << "Ctrl+S"
-                                  << false;
-        QTest::newRow("ManageMailingList") << "ManageMailingList" << "&Manage Newsletter Subscribers"
-                                           << "Subscribe/Unsubscribe Customers to/from the Newstletter" << ""
-                                           << false;
-        QTest::newRow("BugFixed") << "BugFixed" << "&Mark Item as fixed/implemented"
-                                  << "Mark Item as fixed/implemented" << "" << false;
-        QTest::newRow("Settings") << "Settings" << "&Settings..." << "" << "" << true;
-        QTest::newRow("CalculateDownloadTime") << "CalculateDownloadTime" << "&Calculate Download Time..." << ""
+        QTest::newRow("DeleteApplication") << "DeleteApplication"
+                                           << "&Delete Active Application"
+                                           << "Delete Active Application"
+                                           << "" << true;
+        QTest::newRow("GenerateRegKey") << "GenerateRegKey"
+                                        << "&Generate Registration Codes..."
+                                        << "Generate Registration Codes"
+                                        << "" << true;
+        QTest::newRow("AddCustomer") << "AddCustomer"
+                                     << "&Add New Customer Manually..."
+                                     << "Add New Customer Manually"
+                                     << "Ctrl+A" << true;
+        QTest::newRow("DeleteSelectedCustomers, nobody selected") << "DeleteSelectedCustomers"
+                                                                  << "&Delete Selected Customers"
+                                                                  << "Delete Selected Customers"
+                                                                  << "Ctrl+Del" << false;
+        QTest::newRow("SetToRegistered") << "SetToRegistered"
+                                         << "Set Selected Customer's Status To \"Registered\""
+                                         << ""
+                                         << "Ctrl+R" << true;
+        QTest::newRow("Undo starts off") << "Undo"
+                                         << "&Undo"
+                                         << "Undo last action"
+                                         << "Ctrl+Z" << false;
+        QTest::newRow("OpenDatabaseCopy") << "OpenDatabaseCopy"
+                                          << "&Open A Database Backup Copy..."
+                                          << "Load a database backup copy"
+                                          << "" << true;
+        QTest::newRow("ShowHelp") << "ShowHelp"
+                                  << "&Help..."
+                                  << "Show Online Help"
+                                  << "" << true;
+        QTest::newRow("SendMail") << "SendMail"
+                                  << "&Send Queued Messages"
+                                  << "Send Queued Messages"
+                                  << "Ctrl+S" << false;
+        QTest::newRow("ManageMailingList") << "ManageMailingList"
+                                           << "&Manage Newsletter Subscribers"
+                                           << "Subscribe/Unsubscribe Customers to/from the Newstletter"
+                                           << "" << false;
+        QTest::newRow("BugFixed") << "BugFixed"
+                                  << "&Mark Item as fixed/implemented"
+                                  << "Mark Item as fixed/implemented"
+                                  << "" << false;
+        QTest::newRow("Settings") << "Settings"
+                                  << "&Settings..."
+                                  << ""
+                                  << "" << true;
+        QTest::newRow("CalculateDownloadTime") << "CalculateDownloadTime"
+                                               << "&Calculate Download Time..."
+                                               << ""
                                                << "" << true;
     }
 
@@ -320,13 +350,14 @@ private slots:
         QStringList tools;
         for (QAction* a : w->menuBar()->actions()[2]->menu()->actions())
             tools << a->objectName();
-        QCOMPARE(tools, QStringList({"UnpaidLicenses", "GenerateRegKey", "CalculateDownloadTime", "Settings"}));
+        QCOMPARE(tools,
+                 QStringList({"UnpaidLicenses", "GenerateRegKey", "CalculateDownloadTime", "Settings"}));
         QStringList tabs;
         for (int i = 0; i < w->pageControl()->count(); ++i)
             tabs << w->pageControl()->tabText(i);
-        QCOMPARE(tabs, QStringList({"Application Info", "Customer Database", "EMail Stationeries", "Letter Templates",
-                                    "Version History", "Bugs and Change Requests", "Sales Statistics",
-                                    "General Notes"}));
+        QCOMPARE(tabs, QStringList({"Application Info", "Customer Database", "EMail Stationeries",
+                                    "Letter Templates", "Version History", "Bugs and Change Requests",
+                                    "Sales Statistics", "General Notes"}));
         QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
         QCOMPARE(w->minimumSize(), QSize(800, 600));
     }
@@ -373,14 +404,16 @@ private slots:
     void everyHelpTopicHasAPage()
     {
         const QDir help(helpDir());
-        for (int context : {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2080, 2090, 2300, 2400, 2410, 2420, 2500,
-                            2510, 2520, 2530, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900, 3040, 3050}) {
-            QVERIFY2(pageAndAnchorExist(help, THelp::pageForContext(context)), qPrintable(QString::number(context)));
+        for (int context :
+             {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2080, 2090, 2300, 2400, 2410, 2420, 2500,
+              2510, 2520, 2530, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900, 3040, 3050}) {
+            QVERIFY2(pageAndAnchorExist(help, THelp::pageForContext(context)),
+                     qPrintable(QString::number(context)));
         }
         for (const char* topic :
              {"IDH_Tallyvane_Help_Topics", "IDH_Tutorial", "IDH_Customer_Database_Toolbar",
-              "IDH_Adding_a_Customer_Tutorial", "IDH_Copy_Customer", "IDH_Registration_Services_Import_Filters",
-              "IDH_Menu_Utilities_Look_for_unpaid_licenses"}) {
+              "IDH_Adding_a_Customer_Tutorial", "IDH_Copy_Customer",
+              "IDH_Registration_Services_Import_Filters", "IDH_Menu_Utilities_Look_for_unpaid_licenses"}) {
             QVERIFY2(pageAndAnchorExist(help, THelp::pageForTopic(QString::fromLatin1(topic))), topic);
         }
     }
@@ -405,7 +438,7 @@ private slots:
             for (const auto& m : href.globalMatch(html)) {
                 const QString link = m.captured(1);
                 if (link.contains(QLatin1Char(':')))
-                    continue;  // web and mail addresses
+                    continue; // web and mail addresses
                 const qsizetype hash = link.indexOf(QLatin1Char('#'));
                 const QString target = hash < 0 ? link : (hash == 0 ? page : link.left(hash));
                 const QString where = page + QStringLiteral(" -> ") + link;
@@ -427,7 +460,7 @@ private slots:
             expected << name + (HasOwnOrderDate(def.displayName) ? QStringLiteral(": in the notification")
                                                                  : QStringLiteral(": asked for"));
         }
-        expected.removeDuplicates();  // one name for both forms of a service
+        expected.removeDuplicates(); // one name for both forms of a service
         expected.sort();
         QStringList documented;
         const QRegularExpression row(QStringLiteral("<tr><td>([^<]*)</td><td>([^<]*)</td>"));
@@ -472,7 +505,7 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         const QString copy = f.dir.filePath(QStringLiteral("copy.zov"));
 
-        f.ui.answers = {TAnswer::No};  // "This might not be neccessary..."
+        f.ui.answers = {TAnswer::No}; // "This might not be neccessary..."
         w->action(QStringLiteral("SaveDatabaseCopy"))->trigger();
         QVERIFY(!QFileInfo::exists(copy));
         QCOMPARE(f.ui.questions.back().title, std::string("This might not be neccessary..."));

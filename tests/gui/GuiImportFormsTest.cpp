@@ -48,7 +48,7 @@ bool withModal(const std::function<void()>& open, const std::function<void(Dialo
     return seen;
 }
 
-}  // namespace
+} // namespace
 
 class GuiImportFormsTest : public QObject
 {
@@ -133,8 +133,9 @@ private slots:
         QTemporaryDir dir;
         TParsingResults results(7, duplicates, failed, dir.path());
         QCOMPARE(results.windowTitle(), QStringLiteral("Parsing Results"));
-        QCOMPARE(results.importedLabel()->text(),
-                 QStringLiteral("7 customer(s) have been successfully parsed and entered into the database."));
+        QCOMPARE(
+            results.importedLabel()->text(),
+            QStringLiteral("7 customer(s) have been successfully parsed and entered into the database."));
         QVERIFY(results.importedLabel()->wordWrap());
         QCOMPARE(results.duplicatesLabel()->isVisibleTo(&results), duplicates > 0);
         QCOMPARE(results.openDuplicatesButton()->isVisibleTo(&results), duplicates > 0);
@@ -144,17 +145,19 @@ private slots:
         if (duplicates > 0) {
             QCOMPARE(results.duplicatesLabel()->text(),
                      QString::number(duplicates) +
-                         QStringLiteral(" customer(s) have been successfully parsed, but they were either already in "
-                                        "the database or mentioned more than once in the imported file. These mails "
-                                        "have been saved into the file \"mentioned twice.txt\" for your convenience"));
+                         QStringLiteral(
+                             " customer(s) have been successfully parsed, but they were either already in "
+                             "the database or mentioned more than once in the imported file. These mails "
+                             "have been saved into the file \"mentioned twice.txt\" for your convenience"));
             QCOMPARE(results.openDuplicatesButton()->text(), QStringLiteral("Open \"mentioned twice.txt\""));
         }
         if (failed > 0) {
             const QString text = results.failedLabel()->text();
-            QVERIFY2(text.startsWith(QString::number(failed) +
-                                     QStringLiteral(" customer(s) have not been parsed successfully. These mails have "
-                                                    "been saved to the file \"missing customers.txt\" for your "
-                                                    "convenience. These might be only superflous mail fragments")),
+            QVERIFY2(text.startsWith(
+                         QString::number(failed) +
+                         QStringLiteral(" customer(s) have not been parsed successfully. These mails have "
+                                        "been saved to the file \"missing customers.txt\" for your "
+                                        "convenience. These might be only superflous mail fragments")),
                      qPrintable(text));
             QVERIFY(text.endsWith(QStringLiteral("so don't hesitate to contact us if neccessary.")));
             QCOMPARE(results.openFailedButton()->text(), QStringLiteral("Open \"missing customers.txt\""));
@@ -171,7 +174,8 @@ private slots:
         if (duplicates > 0)
             expected << QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("mentioned twice.txt")));
         if (failed > 0)
-            expected << QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("missing customers.txt")));
+            expected << QUrl::fromLocalFile(
+                QDir(dir.path()).filePath(QStringLiteral("missing customers.txt")));
         QCOMPARE(m_opened, expected);
 
         results.show();
@@ -184,8 +188,9 @@ private slots:
     {
         // A name with an accented letter, as records keep it (Windows-1252).
         ISingleImportDialog::Request request;
-        request.label = "Jos\xE9 Lee (e-mail: jl@example.com) has been successfully parsed. Which application "
-                        "should the customer be added to?";
+        request.label =
+            "Jos\xE9 Lee (e-mail: jl@example.com) has been successfully parsed. Which application "
+            "should the customer be added to?";
         request.applications = {"PocketTally", "DeskTally", "Caf\xE9 Tally"};
         request.selected = 1;
         request.showChooser = true;
@@ -194,23 +199,24 @@ private slots:
         TImportCustomerForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("ImportCustomerForm"));
         QCOMPARE(form.dateLabel()->text(),
-                 QStringLiteral("The registration date could not be parsed. When did the customer place the order?"));
+                 QStringLiteral(
+                     "The registration date could not be parsed. When did the customer place the order?"));
         bool chooserShown = false, dateShown = true;
         QString label;
         int preselected = -1;
         QStringList items;
-        QVERIFY(withModal<TImportCustomerForm>(
-            [&] { QVERIFY(form.confirm(request)); },
-            [&](TImportCustomerForm* d) {
-                chooserShown = d->applicationCombo()->isVisible();
-                dateShown = d->dateEdit()->isVisible() || d->dateLabel()->isVisible();
-                label = d->messageLabel()->text();
-                preselected = d->applicationCombo()->currentIndex();
-                for (int i = 0; i < d->applicationCombo()->count(); ++i)
-                    items << d->applicationCombo()->itemText(i);
-                d->applicationCombo()->setCurrentIndex(2);
-            },
-            true));
+        QVERIFY(withModal<TImportCustomerForm>([&] { QVERIFY(form.confirm(request)); },
+                                               [&](TImportCustomerForm* d) {
+                                                   chooserShown = d->applicationCombo()->isVisible();
+                                                   dateShown = d->dateEdit()->isVisible() ||
+                                                               d->dateLabel()->isVisible();
+                                                   label = d->messageLabel()->text();
+                                                   preselected = d->applicationCombo()->currentIndex();
+                                                   for (int i = 0; i < d->applicationCombo()->count(); ++i)
+                                                       items << d->applicationCombo()->itemText(i);
+                                                   d->applicationCombo()->setCurrentIndex(2);
+                                               },
+                                               true));
         QVERIFY(chooserShown);
         QVERIFY(!dateShown);
         QVERIFY(label.startsWith(QStringLiteral("José Lee (e-mail: jl@example.com) has been")));
@@ -225,15 +231,15 @@ private slots:
         request.selected = 0;
         request.date = QDate(2024, 6, 11);
         QDate presetDate;
-        QVERIFY(withModal<TImportCustomerForm>(
-            [&] { QVERIFY(!form.confirm(request)); },
-            [&](TImportCustomerForm* d) {
-                chooserShown = d->applicationCombo()->isVisible();
-                dateShown = d->dateEdit()->isVisible() && d->dateLabel()->isVisible();
-                presetDate = d->dateEdit()->date();
-                d->dateEdit()->setDate(QDate(2024, 5, 2));
-            },
-            false));
+        QVERIFY(withModal<TImportCustomerForm>([&] { QVERIFY(!form.confirm(request)); },
+                                               [&](TImportCustomerForm* d) {
+                                                   chooserShown = d->applicationCombo()->isVisible();
+                                                   dateShown = d->dateEdit()->isVisible() &&
+                                                               d->dateLabel()->isVisible();
+                                                   presetDate = d->dateEdit()->date();
+                                                   d->dateEdit()->setDate(QDate(2024, 5, 2));
+                                               },
+                                               false));
         QVERIFY(!chooserShown);
         QVERIFY(dateShown);
         QCOMPARE(presetDate, QDate(2024, 6, 11));
@@ -264,8 +270,10 @@ private slots:
         bool treeShown = true, boxShown = true;
         QVERIFY(withModal<TPromisedToPayForm>(
             [&] {
-                dialogs.showDiagnosis("-----Reason for parse fail:-------\r\n-----Unknown mail type-------\r\n\r\n"
-                                      "Mail Text:\r\nGr\xFC\xDF" "e");
+                dialogs.showDiagnosis(
+                    "-----Reason for parse fail:-------\r\n-----Unknown mail type-------\r\n\r\n"
+                    "Mail Text:\r\nGr\xFC\xDF"
+                    "e");
             },
             [&](TPromisedToPayForm* d) {
                 caption = d->windowTitle();
@@ -277,9 +285,10 @@ private slots:
             },
             true));
         QCOMPARE(caption, QStringLiteral("Unparseable Order Notifications..."));
-        QCOMPARE(label1, QStringLiteral("Customer import from ") + source +
-                             QStringLiteral(" failed. The text that you tried to import and a diagnostic error "
-                                            "message are shown below."));
+        QCOMPARE(label1,
+                 QStringLiteral("Customer import from ") + source +
+                     QStringLiteral(" failed. The text that you tried to import and a diagnostic error "
+                                    "message are shown below."));
         QVERIFY(label2.contains(QStringLiteral("help")));
         QCOMPARE(memo, QStringLiteral("-----Reason for parse fail:-------\n-----Unknown mail type-------\n\n"
                                       "Mail Text:\nGrüße"));

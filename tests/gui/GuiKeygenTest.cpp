@@ -6,12 +6,12 @@
 
 #include "gui/AddCustomerForm.h"
 
+#include "core/Kunde.h"
+#include "core/SharewareApp.h"
 #include "gui/ApplicationTab.h"
 #include "gui/FileDialogs.h"
 #include "gui/GenerateRegistrationKeyForm.h"
 #include "keygen/KeyGenerators.h"
-#include "core/Kunde.h"
-#include "core/SharewareApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,10 +45,12 @@ const std::string kException =
 
 std::string regenerateQuestion(const std::string& name)
 {
-    return "The keygenerator DLL has been loaded successfully. Would you like to generate new registration keys "
+    return "The keygenerator DLL has been loaded successfully. Would you like to generate new registration "
+           "keys "
            "for all customers of " +
            name +
-           "? If you choose No, then Tallyvane will only generate registration codes for those customers who do "
+           "? If you choose No, then Tallyvane will only generate registration codes for those customers who "
+           "do "
            "not have any code yet.";
 }
 
@@ -61,7 +63,7 @@ TKunde* addCustomer(TSharewareApp& app, const std::string& first, const std::str
     c->SetCompany("Acme");
     c->SetRegistrationKeys(code);
     c->SetLicenses(1);
-    c->SetRegistrationDate(36391);  // 19 August 1999
+    c->SetRegistrationDate(36391); // 19 August 1999
     return app.AddCustomer(std::move(c));
 }
 
@@ -104,7 +106,7 @@ bool withGenerateDialog(const std::function<void()>& trigger,
     return seen;
 }
 
-}  // namespace
+} // namespace
 
 class GuiKeygenTest : public QObject
 {
@@ -214,8 +216,8 @@ private slots:
         const QString path = f.dir.filePath(QStringLiteral("\u043A\u043B\u044E\u0447.so"));
         QVERIFY(QFile::copy(kSample, path));
         choose(*w, path);
-        QCOMPARE(f.ui.messageTexts(),
-                 QStringList{QStringLiteral("The keygenerator dll ") + path + QStringLiteral(" could not be loaded")});
+        QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("The keygenerator dll ") + path +
+                                                  QStringLiteral(" could not be loaded")});
         QVERIFY(f.ui.questions.empty());
         QVERIFY(w->applicationTab()->keyGeneratorEdit()->text().isEmpty());
         QVERIFY(!w->keyGenerators().Trust().IsApproved(path));

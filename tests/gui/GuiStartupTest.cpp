@@ -34,8 +34,9 @@ private slots:
         QVERIFY(w->startUp());
 
         QCOMPARE(TNewStationery::pendingAnswers(), 0);
-        QCOMPARE(f.ui.messageTexts(), QStringList({QStringLiteral("You must enter a valid application name"),
-                                                   QStringLiteral("You must enter a valid application name")}));
+        QCOMPARE(f.ui.messageTexts(),
+                 QStringList({QStringLiteral("You must enter a valid application name"),
+                              QStringLiteral("You must enter a valid application name")}));
         QCOMPARE(f.ui.messages.front().title, std::string("Sorry..."));
         // The sample application of "Default.zov" is gone; its stationeries stay.
         QCOMPARE(w->list().Count(), std::size_t(1));
@@ -142,14 +143,15 @@ private slots:
             QVERIFY(w->close());
         }
         auto w = f.makeWindow();
-        QVERIFY(w->startUp());  // no name dialog: nothing is queued and none may show
+        QVERIFY(w->startUp()); // no name dialog: nothing is queued and none may show
         TApplicationList& l = w->list();
         QCOMPARE(l.Count(), std::size_t(2));
         QCOMPARE(l.GetApplication(0)->Name(), std::string("Alpha"));
         QCOMPARE(l.CurrentApplication()->Name(), std::string("Beta"));
         QCOMPARE(l.CurrentApplication()->Details().ShortDescription(), std::string("Beta's short text"));
         QCOMPARE(l.CurrentApplication()->Details().DownloadSizeKB(), 2048);
-        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text(), QStringLiteral("Beta's short text"));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text(),
+                 QStringLiteral("Beta's short text"));
         QCOMPARE(w->notesMemo()->toPlainText(), QStringLiteral("Line one\nLine \u00e4 two"));
         QCOMPARE(l.GeneralNotes(), std::string("Line one\r\nLine \xe4 two"));
         QCOMPARE(l.Author().CompanyName(), std::string("Brindle Works"));
@@ -193,7 +195,7 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         QVERIFY(!QFileInfo::exists(w->autoSavePath()));
         QCOMPARE(w->timer1()->interval(), 100);
-        w->timer1()->stop();  // the ticks of this test only
+        w->timer1()->stop(); // the ticks of this test only
         w->setTickCounter(before);
         if (busy)
             w->progressForm()->begin(false);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "gui/MainWindow.h"
 #include "gui/NewStationery.h"
 #include "gui/PasswordStore.h"
-#include "core/Settings.h"
-#include "core/UserInterface.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -95,7 +95,7 @@ public:
     TMemoryPasswordStore passwords;
 };
 
-}  // namespace tv::gui::test
+} // namespace tv::gui::test
 
 // QTEST_MAIN with the program's own set-up: test-mode paths, the settings
 // cipher, the offscreen platform.

@@ -26,7 +26,8 @@ std::string fixture(const std::string& name);
 
 // Adds a customer with the fields duplicate searches look at.
 tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
-                        const std::string& email, const std::string& number, int status = tv::kStatusRegistered);
+                        const std::string& email, const std::string& number,
+                        int status = tv::kStatusRegistered);
 
 using tvtest::FixedClock;
 

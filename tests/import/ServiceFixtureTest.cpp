@@ -1,5 +1,5 @@
-#include "import/FieldRules.h"
 #include "ImportTestSupport.h"
+#include "import/FieldRules.h"
 #include "import/OrderDate.h"
 #include "import/Recognition.h"
 

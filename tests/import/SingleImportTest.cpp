@@ -48,8 +48,8 @@ public:
     struct Answer
     {
         bool ok = true;
-        int selected = -1;  // -1: leave the preselection
-        QDate date;         // invalid: leave the preset date
+        int selected = -1; // -1: leave the preselection
+        QDate date;        // invalid: leave the preset date
     };
 
     std::vector<Request> shown;
@@ -89,8 +89,8 @@ std::string replaceLine(std::string text, const std::string& from, const std::st
     return text;
 }
 
-constexpr const char* kPsl = "notifications/00-psl.txt";      // no order date of its own
-constexpr const char* kSwreg = "notifications/16-swreg.txt";  // dated 5 March 2002
+constexpr const char* kPsl = "notifications/00-psl.txt";     // no order date of its own
+constexpr const char* kSwreg = "notifications/16-swreg.txt"; // dated 5 March 2002
 
 class SingleImport : public ::testing::Test
 {
@@ -122,7 +122,6 @@ protected:
                                             [this](tv::TSharewareApp& a) { codesFor.push_back(a.Name()); });
     }
 
-
     RecordingUi ui;
     ScriptedDialog dialog;
     std::vector<std::string> codesFor;
@@ -135,7 +134,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-}  // namespace
+} // namespace
 
 // The notification names its program and states its date: nothing to ask. It
 // goes to the named application although another one is current.
@@ -144,8 +143,8 @@ TEST_F(SingleImport, KnownProgramAndOwnDateAddWithoutDialog)
     struct Case
     {
         const char* what;
-        std::string earlierNumber;  // a customer of DeskTally with the same address; "" for none
-        std::string todaysTaken;    // a number of today already given; "" for none
+        std::string earlierNumber; // a customer of DeskTally with the same address; "" for none
+        std::string todaysTaken;   // a number of today already given; "" for none
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -211,7 +210,8 @@ TEST_F(SingleImport, ServiceWithoutOwnDateAsksForTheDate)
 // where the author points, priced by the current application.
 TEST_F(SingleImport, UnknownProgramLetsTheAuthorChoose)
 {
-    const std::string text = replaceLine(fixture(kSwreg), "Product Title: PocketTally", "Product Title: Tally 2000");
+    const std::string text =
+        replaceLine(fixture(kSwreg), "Product Title: PocketTally", "Product Title: Tally 2000");
     for (tv::TSharewareApp* current : {desk, static_cast<tv::TSharewareApp*>(nullptr)}) {
         SCOPED_TRACE(current ? "DeskTally current" : "none current");
         dialog.shown.clear();
@@ -222,8 +222,9 @@ TEST_F(SingleImport, UnknownProgramLetsTheAuthorChoose)
         EXPECT_TRUE(dialog.shown[0].showChooser);
         EXPECT_FALSE(dialog.shown[0].showDate);
         EXPECT_EQ(dialog.shown[0].selected, current ? 1 : 0);
-        EXPECT_EQ(dialog.shown[0].label, "Dan Brown (e-mail: dan@example.com) has been successfully parsed. Which "
-                                         "application should the customer be added to?");
+        EXPECT_EQ(dialog.shown[0].label,
+                  "Dan Brown (e-mail: dan@example.com) has been successfully parsed. Which "
+                  "application should the customer be added to?");
         ASSERT_NE(r.added, nullptr);
         EXPECT_EQ(r.added->Application(), pocket);
         EXPECT_EQ(r.added->EMail(), "dan@example.com");
@@ -259,9 +260,11 @@ TEST_F(SingleImport, KnownBuyerGetsLicencesOrIsReported)
                  "different order for the same software, the customer entry has been added 1 additional "
                  "licenses."},
         {"the same order", "PSL-99812", QDate(2024, 1, 15), 1,
-         known + " has not been added to the database as he/she is already entered as a customer for PocketTally"},
+         known + " has not been added to the database as he/she is already entered as a customer for "
+                 "PocketTally"},
         {"another ID on the same day", "PSL-1", QDate(2024, 5, 2), 1,
-         known + " has not been added to the database as he/she is already entered as a customer for PocketTally"},
+         known + " has not been added to the database as he/she is already entered as a customer for "
+                 "PocketTally"},
     };
     const std::string text = fixture(kPsl);
     for (const Case& c : cases) {
@@ -303,11 +306,13 @@ TEST_F(SingleImport, NameOnlyMatchBringsTheChooserBack)
     EXPECT_TRUE(dialog.shown[1].showDate);
     EXPECT_EQ(dialog.shown[1].selected, 0);
     EXPECT_EQ(dialog.shown[1].date, QDate(2024, 5, 2));
-    EXPECT_EQ(dialog.shown[1].label, "John Smith (e-mail: ) has been successfully parsed. Which application should "
-                                     "the customer be added to?");
+    EXPECT_EQ(dialog.shown[1].label,
+              "John Smith (e-mail: ) has been successfully parsed. Which application should "
+              "the customer be added to?");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "John Smith (e-mail: )  has not been added to the database as he/she is already "
-                                   "entered as a customer for PocketTally");
+    EXPECT_EQ(ui.messages[0].text,
+              "John Smith (e-mail: )  has not been added to the database as he/she is already "
+              "entered as a customer for PocketTally");
 
     ASSERT_NE(r.added, nullptr);
     EXPECT_EQ(r.added->Application(), desk);

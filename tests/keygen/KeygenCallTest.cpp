@@ -21,8 +21,8 @@ class KeygenCall : public kgtest::KeygenFixture
 protected:
     tv::TKeyGenResult call(const std::string& first, bool quiet = true)
     {
-        return keygen->CallKeyGenerator(*app, first, "Doe", "Acme \xC4G", tv::SystemTimeFromDay(36391), 3, nullptr,
-                                        quiet, "custom \xE9");
+        return keygen->CallKeyGenerator(*app, first, "Doe", "Acme \xC4G", tv::SystemTimeFromDay(36391), 3,
+                                        nullptr, quiet, "custom \xE9");
     }
 };
 
@@ -32,7 +32,7 @@ TEST_F(KeygenCall, EachLibraryIsCalledThroughItsPreferredExportWithThatFormsArgu
     {
         const char* library;
         const char* exportCalled;
-        std::size_t fieldCount;  // export, first, last, copies, date, company, custom
+        std::size_t fieldCount; // export, first, last, copies, date, company, custom
     };
     const Case cases[] = {
         {"full", "RegKeyGenerator1", 7},
@@ -57,7 +57,7 @@ TEST_F(KeygenCall, EachLibraryIsCalledThroughItsPreferredExportWithThatFormsArgu
         const auto f = fields(r.code);
         ASSERT_EQ(f.size(), c.fieldCount) << r.code;
         EXPECT_EQ(f[0], c.exportCalled);
-        EXPECT_EQ(f[1], "J\xFCrgen");  // Windows-1252 bytes pass unchanged
+        EXPECT_EQ(f[1], "J\xFCrgen"); // Windows-1252 bytes pass unchanged
         EXPECT_EQ(f[2], "Doe");
         EXPECT_EQ(f[3], "3");
         EXPECT_EQ(f[4], "1999-8-4-19 0:0:0.0");
@@ -77,8 +77,8 @@ TEST_F(KeygenCall, InputsLongerThanABufferAreCutAndAFullOutputBufferIsReadToItsE
     loadLibrary(fakeLib("full"));
     const std::string longText(5000, 'x');
     tv::TKeyGenResult r =
-        keygen->CallKeyGenerator(*app, "LENGTHS", longText, longText, tv::SystemTimeFromDay(1), 1, nullptr, true,
-                                 std::string(999, 'y'));
+        keygen->CallKeyGenerator(*app, "LENGTHS", longText, longText, tv::SystemTimeFromDay(1), 1, nullptr,
+                                 true, std::string(999, 'y'));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.code, "7 999 999 999");
 
@@ -112,8 +112,9 @@ TEST_F(KeygenCall, ALibraryWithoutAGeneratingFunctionOffersHelp)
         EXPECT_FALSE(keygen->CallKeyGenerator(*app, "A", "B", "", {}, 1, module.get(), false, "").ok);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].title, "Sorry...");
-    EXPECT_EQ(ui.messages[0].text, "The DLL could be loaded, but the keygenerating function could not be found. "
-                                   "Would you like to learn more about this problem?");
+    EXPECT_EQ(ui.messages[0].text,
+              "The DLL could be loaded, but the keygenerating function could not be found. "
+              "Would you like to learn more about this problem?");
     EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Error);
     EXPECT_EQ(ui.messages[0].buttons, tv::kButtonYes | tv::kButtonNo);
     EXPECT_THAT(helpTopics, ElementsAre("IDH_Keygenerator_DLL"));
@@ -155,4 +156,4 @@ TEST_F(KeygenCall, TheSampleLibraryMakesCodesThatDependOnTheCustomer)
     EXPECT_EQ(call("Ann").code, a.code);
 }
 
-}  // namespace
+} // namespace

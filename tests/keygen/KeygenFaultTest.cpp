@@ -26,7 +26,8 @@ class KeygenFault : public kgtest::KeygenFixture
 protected:
     tv::TKeyGenResult call(const std::string& first, bool quiet)
     {
-        return keygen->CallKeyGenerator(*app, first, "Doe", "", tv::SystemTimeFromDay(36391), 1, nullptr, quiet, "");
+        return keygen->CallKeyGenerator(*app, first, "Doe", "", tv::SystemTimeFromDay(36391), 1, nullptr,
+                                        quiet, "");
     }
 };
 
@@ -41,7 +42,7 @@ TEST_F(KeygenFault, EachKindOfFaultFailsTheCallAndTheNextCallSucceeds)
 
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(call(fault, false).ok);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);  // the time-out, not the default
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // the time-out, not the default
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].title, "Sorry...");
         EXPECT_EQ(ui.messages[0].text, kException);
@@ -77,7 +78,7 @@ TEST_F(KeygenFault, AFaultEndsTheUpdateKeepingTheCodesStoredBefore)
     EXPECT_TRUE(crash->RegistrationKeys().empty());
     EXPECT_TRUE(c->RegistrationKeys().empty());
     EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(ui.messages.empty());  // the update calls quietly
+    EXPECT_TRUE(ui.messages.empty()); // the update calls quietly
 
     crash->SetFirstName("Bea");
     const tv::TUpdateResult again = keygen->UpdateRegistrationCodes(*app, false, false);
@@ -94,9 +95,10 @@ TEST_F(KeygenFault, NoCustomerAfterTheFaultIsStoredAndNoneAfterACrashIsCalled)
     struct Case
     {
         const char* fault;
-        bool laterCallsMayRun;  // the helper survives a garbled answer until it is killed
+        bool laterCallsMayRun; // the helper survives a garbled answer until it is killed
     };
-    for (const Case& c : {Case{"CRASH", false}, Case{"EXIT", false}, Case{"GARBAGE", true}, Case{"FORGED", true}}) {
+    for (const Case& c :
+         {Case{"CRASH", false}, Case{"EXIT", false}, Case{"GARBAGE", true}, Case{"FORGED", true}}) {
         SCOPED_TRACE(c.fault);
         loadLibrary(fakeLib("full"));
         while (app->CustomerCount() > 0)
@@ -108,7 +110,8 @@ TEST_F(KeygenFault, NoCustomerAfterTheFaultIsStoredAndNoneAfterACrashIsCalled)
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(r.changed, 12u);
         for (int i = 0; i < 25; ++i)
-            EXPECT_EQ(app->GetCustomer(static_cast<std::size_t>(i))->RegistrationKeys().empty(), i >= 12) << i;
+            EXPECT_EQ(app->GetCustomer(static_cast<std::size_t>(i))->RegistrationKeys().empty(), i >= 12)
+                << i;
         if (!c.laterCallsMayRun) {
             EXPECT_EQ(calls().size(), 12u);
         }
@@ -128,10 +131,11 @@ TEST_F(KeygenFault, ALibraryFailingItsTestCallLeavesThePreviousOneInUse)
         EXPECT_EQ(app->Details().KeyGeneratorLibrary(), fakeLib("full"));
         EXPECT_EQ(keygen->Module(*app), previous);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, std::string(bad) == "none"
-                                           ? "The DLL could be loaded, but the keygenerating function could not "
-                                             "be found. Would you like to learn more about this problem?"
-                                           : kException);
+        EXPECT_EQ(ui.messages[0].text,
+                  std::string(bad) == "none"
+                      ? "The DLL could be loaded, but the keygenerating function could not "
+                        "be found. Would you like to learn more about this problem?"
+                      : kException);
     }
     EXPECT_TRUE(call("Ann", false).ok);
 }
@@ -146,7 +150,7 @@ TEST_F(KeygenFault, AMissingHelperMeansTheLibraryCannotBeLoaded)
     EXPECT_TRUE(app->Details().KeyGeneratorLibrary().empty());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -161,4 +165,4 @@ TEST(KeygenHostLocation, TheEnvironmentOverridesAndOtherwiseTheBuiltHelperIsFoun
     qputenv("TALLYVANE_KEYGEN_HOST", TV_KEYGEN_HOST);
 }
 
-}  // namespace
+} // namespace

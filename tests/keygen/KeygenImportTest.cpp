@@ -3,8 +3,8 @@
 
 #include "KeygenTestSupport.h"
 
-#include "import/ImportDriver.h"
 #include "core/Kunde.h"
+#include "import/ImportDriver.h"
 
 #include <QFile>
 
@@ -17,16 +17,21 @@ using ::testing::StartsWith;
 std::string notification(const std::string& first, const std::string& last, const std::string& ref)
 {
     return "If a Ref.# is missing, please contact PSL support.\r\n"
-           "Ref.#: " + ref + "\r\n"
+           "Ref.#: " +
+           ref +
+           "\r\n"
            "Product: PocketTally Pro $29.95\r\n"
            "Program: PocketTally\r\n"
-           "Name: " + first + " " + last + "\r\n"
+           "Name: " +
+           first + " " + last +
+           "\r\n"
            "Comp: Smith Consulting\r\n"
            "Addr1: 12 Main Street\r\n"
            "City: Springfield\r\n"
            "Zip: 62701\r\n"
            "Cntry: US\r\n"
-           "Email: " + first + "@example.com\r\n";
+           "Email: " +
+           first + "@example.com\r\n";
 }
 
 class KeygenAfterImport : public kgtest::KeygenFixture
@@ -42,7 +47,8 @@ TEST_F(KeygenAfterImport, ImportedCustomersGetCodes)
     const QString path = tempPath(QStringLiteral("orders.txt"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(notification("Ann", "Lee", "R1") + "\r\n" + notification("Bob", "Ray", "R2")));
+    f.write(QByteArray::fromStdString(notification("Ann", "Lee", "R1") + "\r\n" +
+                                      notification("Bob", "Ray", "R2")));
     f.close();
 
     tv::TImportRequest r;
@@ -50,7 +56,9 @@ TEST_F(KeygenAfterImport, ImportedCustomersGetCodes)
     r.path = path;
     r.fallbackOrderDate = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
     r.logDir = m_temp.path();
-    r.updateRegistrationCodes = [this](tv::TSharewareApp& a) { keygen->UpdateRegistrationCodes(a, false, false); };
+    r.updateRegistrationCodes = [this](tv::TSharewareApp& a) {
+        keygen->UpdateRegistrationCodes(a, false, false);
+    };
     const tv::TImportResult result = tv::ImportCustomersFromPath(*list, r);
     ASSERT_TRUE(result.completed);
     ASSERT_EQ(result.imported, 2);
@@ -64,12 +72,12 @@ TEST_F(KeygenAfterImport, ImportedCustomersGetCodes)
             continue;
         }
         ++generated;
-        EXPECT_THAT(c->RegistrationKeys(), StartsWith("RegKeyGenerator1|" + c->FirstName() + "|" + c->LastName() +
-                                                      "|"));
+        EXPECT_THAT(c->RegistrationKeys(),
+                    StartsWith("RegKeyGenerator1|" + c->FirstName() + "|" + c->LastName() + "|"));
         EXPECT_EQ(kgtest::fields(c->RegistrationKeys())[5], "Smith Consulting");
     }
     EXPECT_EQ(generated, 2);
     EXPECT_EQ(calls().size(), 2u);
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 
 #include "KeygenTestSupport.h"
 
-#include "core/Clock.h"
 #include "CommonTestSupport.h"
+#include "core/Clock.h"
 #include "core/Kunde.h"
 
 #include <QDateTime>
@@ -34,8 +34,9 @@ TEST_F(KeygenLoad, TheTestCallPassesTheTestValuesAndItsKeyFileIsDeleted)
 
     ASSERT_TRUE(keygen->LoadKeyGenerator(*app, fakeLib("keyfile"), false, false));
     const auto log = calls();
-    ASSERT_EQ(log.size(), 2u);  // the test call, then the customer without a code
-    EXPECT_EQ(log[0], "RegKeyGenerator1|TESTFNAME|TESTLNAME|1|2026-12-0-13 9:8:7.654|TESTCOMPANY|TESTCUSTOMDATA");
+    ASSERT_EQ(log.size(), 2u); // the test call, then the customer without a code
+    EXPECT_EQ(log[0],
+              "RegKeyGenerator1|TESTFNAME|TESTLNAME|1|2026-12-0-13 9:8:7.654|TESTCOMPANY|TESTCUSTOMDATA");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(keyFileDir() + "/TESTFNAME_TESTLNAME.key")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(keyFileDir() + "/Ann_A.key")));
 
@@ -119,10 +120,11 @@ TEST_F(KeygenLoad, ChoosingALibraryApprovesItAndAsksAboutAllCodes)
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].title, "");
         EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Error);
-        EXPECT_EQ(ui.messages[0].text,
-                  "The keygenerator DLL has been loaded successfully. Would you like to generate new registration "
-                  "keys for all customers of Tally Pro? If you choose No, then Tallyvane will only generate "
-                  "registration codes for those customers who do not have any code yet.");
+        EXPECT_EQ(
+            ui.messages[0].text,
+            "The keygenerator DLL has been loaded successfully. Would you like to generate new registration "
+            "keys for all customers of Tally Pro? If you choose No, then Tallyvane will only generate "
+            "registration codes for those customers who do not have any code yet.");
         EXPECT_THAT(ann->RegistrationKeys(), StartsWith("RegKeyGenerator1|Ann|"));
         EXPECT_EQ(bob->RegistrationKeys() != "OLD", c.bobRegenerated);
     }
@@ -156,7 +158,7 @@ TEST_F(KeygenLoad, AnApplicationTakesItsHelperAlongWhenItGoes)
     ASSERT_GT(pid, 0);
     list->RemoveApplication(app);
     app = nullptr;
-    EXPECT_NE(::kill(pid, 0), 0);  // reaped
+    EXPECT_NE(::kill(pid, 0), 0); // reaped
 }
 
-}  // namespace
+} // namespace

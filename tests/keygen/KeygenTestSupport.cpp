@@ -50,8 +50,9 @@ std::unique_ptr<tv::TApplicationList> KeygenFixture::newList()
     return std::make_unique<tv::TApplicationList>(std::move(o));
 }
 
-tv::TKunde* KeygenFixture::addCustomer(const std::string& first, const std::string& last, const std::string& code,
-                                       const std::string& company, const std::string& custom)
+tv::TKunde* KeygenFixture::addCustomer(const std::string& first, const std::string& last,
+                                       const std::string& code, const std::string& company,
+                                       const std::string& custom)
 {
     auto c = std::make_unique<tv::TKunde>(app);
     c->SetFirstName(first);
@@ -60,7 +61,7 @@ tv::TKunde* KeygenFixture::addCustomer(const std::string& first, const std::stri
     c->SetCompany(company);
     c->SetCustomData(custom);
     c->SetLicenses(2);
-    c->SetRegistrationDate(36391);  // 19 August 1999, a Thursday
+    c->SetRegistrationDate(36391); // 19 August 1999, a Thursday
     return app->AddCustomer(std::move(c));
 }
 
@@ -103,4 +104,4 @@ std::vector<std::string> fields(const std::string& echo)
     return out;
 }
 
-}  // namespace kgtest
+} // namespace kgtest

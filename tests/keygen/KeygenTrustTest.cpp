@@ -149,9 +149,9 @@ TEST_F(KeygenDatabaseRead, AnUnapprovedLibraryIsNotLoadedUntilTheUserAgrees)
         EXPECT_THAT(ui.messages[0].text, HasSubstr(lib.toStdString()));
         EXPECT_EQ(ui.messages[0].buttons, tv::kButtonYes | tv::kButtonNo);
 
-        const tv::TKeyGenResult again = readKeygen->CallKeyGenerator(*readApp, "Cid", "C", "", {}, 1, nullptr,
-                                                                     true, "");
-        EXPECT_EQ(ui.messages.size(), 1u);  // not asked a second time
+        const tv::TKeyGenResult again =
+            readKeygen->CallKeyGenerator(*readApp, "Cid", "C", "", {}, 1, nullptr, true, "");
+        EXPECT_EQ(ui.messages.size(), 1u); // not asked a second time
         EXPECT_EQ(readApp->Details().KeyGeneratorLibrary(), lib.toStdString());
         if (answer == tv::TAnswer::No) {
             EXPECT_FALSE(again.ok);
@@ -199,4 +199,4 @@ TEST_F(KeygenDatabaseRead, ScratchReadsLoadNothing)
     EXPECT_TRUE(calls().empty());
 }
 
-}  // namespace
+} // namespace

@@ -67,7 +67,7 @@ TEST_F(KeygenUpdate, KeyFilesStandInForEmptyCodes)
 {
     struct Case
     {
-        const char* first;   // NOCODE: key file, no code; MISSING: no code, a key file path that names nothing
+        const char* first; // NOCODE: key file, no code; MISSING: no code, a key file path that names nothing
         const char* stored;
         bool all;
         const char* expected;
@@ -106,7 +106,7 @@ TEST_F(KeygenUpdate, ProgressEveryTenthCustomerAndCancel)
     list->SetProgress(&progress);
 
     tv::TUpdateResult r = keygen->UpdateRegistrationCodes(*app, false, true);
-    EXPECT_TRUE(progress.positions.empty());  // no progress asked for
+    EXPECT_TRUE(progress.positions.empty()); // no progress asked for
     EXPECT_EQ(r.calls, 35u);
 
     r = keygen->UpdateRegistrationCodes(*app, true, true);
@@ -131,4 +131,4 @@ TEST_F(KeygenUpdate, ProgressEveryTenthCustomerAndCancel)
     list->SetProgress(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -54,8 +54,9 @@ TEST(UnpaidCustomers, OverduePromisesOfEveryApplicationInDatabaseOrder)
     EXPECT_EQ(names(UnpaidCustomers(list, kToday)),
               (std::vector<std::string>{"yesterday", "never-set", "beta-long-ago", "beta-yesterday"}));
     // The day after, the promise made for today has passed as well.
-    EXPECT_EQ(names(UnpaidCustomers(list, kToday + 1)),
-              (std::vector<std::string>{"due-today", "yesterday", "never-set", "beta-long-ago", "beta-yesterday"}));
+    EXPECT_EQ(
+        names(UnpaidCustomers(list, kToday + 1)),
+        (std::vector<std::string>{"due-today", "yesterday", "never-set", "beta-long-ago", "beta-yesterday"}));
 }
 
 TEST(UnpaidCustomers, EmptyDatabaseListsNobody)
@@ -106,9 +107,10 @@ TEST_P(StartupChoice, NonZeroIntegerMeansShow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StartupChoice,
-                         ::testing::Values(StartupCase{"0", false}, StartupCase{"1", true}, StartupCase{"2", true},
-                                           StartupCase{"-1", true}, StartupCase{"", false},
-                                           StartupCase{"x", false}, StartupCase{"1x", false}));
+                         ::testing::Values(StartupCase{"0", false}, StartupCase{"1", true},
+                                           StartupCase{"2", true}, StartupCase{"-1", true},
+                                           StartupCase{"", false}, StartupCase{"x", false},
+                                           StartupCase{"1x", false}));
 
 TEST(StartupChoiceStore, DefaultsToShownAndWritesOneOrZero)
 {
@@ -122,4 +124,4 @@ TEST(StartupChoiceStore, DefaultsToShownAndWritesOneOrZero)
     EXPECT_TRUE(ShowUnpaidAtStartup(list));
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,10 @@ constexpr int kHelpButtonContext = 3040;
 class TClickFilter : public QObject
 {
 public:
-    TClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+    TClickFilter(QObject* parent, std::function<void()> onClick)
+        : QObject(parent), m_onClick(std::move(onClick))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -49,7 +52,7 @@ private:
     std::function<void()> m_onClick;
 };
 
-}  // namespace
+} // namespace
 
 TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget* parent) : QDialog(parent)
 {
@@ -58,10 +61,11 @@ TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget
     setHelpContextOf(this, kHelpContext);
     THelp::installF1(this);
 
-    auto* intro = new QLabel(QStringLiteral("All customers mentioned in the file or directory below will be imported as "
-                                            "registered Customers for ") +
-                                 applicationName + QStringLiteral("."),
-                             this);
+    auto* intro = new QLabel(
+        QStringLiteral("All customers mentioned in the file or directory below will be imported as "
+                       "registered Customers for ") +
+            applicationName + QStringLiteral("."),
+        this);
     intro->setObjectName(QStringLiteral("Label3"));
     intro->setWordWrap(true);
 
@@ -74,7 +78,8 @@ TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget
     m_fileButton->setObjectName(QStringLiteral("BitBtn1"));
     m_fileButton->setText(QStringLiteral("..."));
 
-    m_folderSwitch = new QRadioButton(QStringLiteral("Import all files located in the following directory:"), this);
+    m_folderSwitch =
+        new QRadioButton(QStringLiteral("Import all files located in the following directory:"), this);
     m_folderSwitch->setObjectName(QStringLiteral("RadioButton2"));
     m_folderEdit = new QLineEdit(this);
     m_folderEdit->setObjectName(QStringLiteral("Edit2"));
@@ -89,10 +94,11 @@ TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget
     m_date->setCalendarPopup(true);
     m_date->setDate(qdateFromDay(TClock::today()));
     dateLabel->setBuddy(m_date);
-    auto* dateNote = new QLabel(QStringLiteral("Some registration services do not include a date in their order "
-                                               "notifications. Please enter a date that should be used as order "
-                                               "date instead."),
-                                this);
+    auto* dateNote =
+        new QLabel(QStringLiteral("Some registration services do not include a date in their order "
+                                  "notifications. Please enter a date that should be used as order "
+                                  "date instead."),
+                   this);
     dateNote->setWordWrap(true);
 
     m_mailingList = new QCheckBox(QStringLiteral("Add imported customers to mailing list"), this);
@@ -189,4 +195,4 @@ void TCustomerImportForm::updateOk()
     m_ok->setEnabled(!p.isEmpty() && (singleFile() ? info.isFile() : info.isDir()));
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -50,4 +50,4 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kHelpContext = 3050;
 
-}  // namespace
+} // namespace
 
 TImportCustomerForm::TImportCustomerForm(QWidget* parent) : QDialog(parent)
 {
@@ -33,7 +33,8 @@ TImportCustomerForm::TImportCustomerForm(QWidget* parent) : QDialog(parent)
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("ComboBox1"));
     m_label2 = new QLabel(
-        QStringLiteral("The registration date could not be parsed. When did the customer place the order?"), this);
+        QStringLiteral("The registration date could not be parsed. When did the customer place the order?"),
+        this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setWordWrap(true);
     m_date = new QDateEdit(this);
@@ -107,13 +108,15 @@ void TSingleImportDialogs::showDiagnosis(const std::string& report)
         m_fromClipboard
             ? QStringLiteral("Customer import from clipboard failed. The text that you tried to import and a "
                              "diagnostic error message are shown below.")
-            : QStringLiteral("Customer import from dragged text failed. The text that you tried to import and a "
-                             "diagnostic error message are shown below.");
+            : QStringLiteral(
+                  "Customer import from dragged text failed. The text that you tried to import and a "
+                  "diagnostic error message are shown below.");
     const QString label2 = QStringLiteral(
         "The help lists the registration services whose order notifications Tallyvane can read. If yours is "
         "missing, send this text to support@tallyvane.org and we will add an import filter for it.");
-    form.setTextMode(QStringLiteral("Unparseable Order Notifications..."), label1, label2, fromRecord(report));
+    form.setTextMode(QStringLiteral("Unparseable Order Notifications..."), label1, label2,
+                     fromRecord(report));
     form.exec();
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

@@ -48,4 +48,4 @@ private:
     bool m_fromClipboard;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

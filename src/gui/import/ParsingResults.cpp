@@ -24,7 +24,7 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-}  // namespace
+} // namespace
 
 TParsingResults::TParsingResults(long imported, long duplicates, long failed, const QString& logDir,
                                  QWidget* parent)
@@ -43,12 +43,13 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
     m_label1->setWordWrap(true);
     m_label1->setFixedWidth(350);
 
-    m_label2 = new QLabel(QString::number(duplicates) +
-                              QStringLiteral(" customer(s) have been successfully parsed, but they were either "
-                                             "already in the database or mentioned more than once in the imported "
-                                             "file. These mails have been saved into the file ") +
-                              quoted(kDuplicateLog) + QStringLiteral(" for your convenience"),
-                          this);
+    m_label2 =
+        new QLabel(QString::number(duplicates) +
+                       QStringLiteral(" customer(s) have been successfully parsed, but they were either "
+                                      "already in the database or mentioned more than once in the imported "
+                                      "file. These mails have been saved into the file ") +
+                       quoted(kDuplicateLog) + QStringLiteral(" for your convenience"),
+                   this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setWordWrap(true);
     m_button2 = new QPushButton(QStringLiteral("Open ") + quoted(kDuplicateLog), this);
@@ -56,15 +57,17 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
 
     m_label3 = new QLabel(
         QString::number(failed) +
-            QStringLiteral(" customer(s) have not been parsed successfully. These mails have been saved to the file ") +
+            QStringLiteral(
+                " customer(s) have not been parsed successfully. These mails have been saved to the file ") +
             quoted(kFailureLog) +
-            QStringLiteral(" for your convenience. These might be only superflous mail fragments, but You may still "
-                           "want to review them just to make sure. If not, please refer to the manual for a list of "
-                           "supported registration notifications and contact us if you should need an import filter "
-                           "that is currently not provided by Tallyvane. We will gladly implement ANY import filters "
-                           "for major registration services or shopping cart systems without any charge. We do also "
-                           "offer custom import filters. We are here to help, so don't hesitate to contact us if "
-                           "neccessary."),
+            QStringLiteral(
+                " for your convenience. These might be only superflous mail fragments, but You may still "
+                "want to review them just to make sure. If not, please refer to the manual for a list of "
+                "supported registration notifications and contact us if you should need an import filter "
+                "that is currently not provided by Tallyvane. We will gladly implement ANY import filters "
+                "for major registration services or shopping cart systems without any charge. We do also "
+                "offer custom import filters. We are here to help, so don't hesitate to contact us if "
+                "neccessary."),
         this);
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_label3->setWordWrap(true);
@@ -103,4 +106,4 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
     m_label3->setFixedWidth(350);
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

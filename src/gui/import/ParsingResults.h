@@ -14,7 +14,8 @@ class TParsingResults : public QDialog
     Q_OBJECT
 public:
     // `logDir` holds "mentioned twice.txt" and "missing customers.txt".
-    TParsingResults(long imported, long duplicates, long failed, const QString& logDir, QWidget* parent = nullptr);
+    TParsingResults(long imported, long duplicates, long failed, const QString& logDir,
+                    QWidget* parent = nullptr);
 
     QLabel* importedLabel() const { return m_label1; }
     QLabel* duplicatesLabel() const { return m_label2; }
@@ -30,4 +31,4 @@ private:
     QPushButton* m_button3 = nullptr;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

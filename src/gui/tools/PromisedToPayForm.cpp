@@ -3,9 +3,9 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/Cp1252.h"
-#include "gui/Help.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "gui/Help.h"
 #include "tools/UnpaidOrders.h"
 
 #include <QCheckBox>
@@ -22,7 +22,16 @@ namespace tv::gui {
 
 namespace {
 
-enum Column { kColProduct, kColFirstName, kColLastName, kColEMail, kColAmount, kColDueOn, kColumnCount };
+enum Column
+{
+    kColProduct,
+    kColFirstName,
+    kColLastName,
+    kColEMail,
+    kColAmount,
+    kColDueOn,
+    kColumnCount
+};
 
 // A row of the list: its customer, and the values the amount and date
 // columns sort by (their texts would sort "10.00" before "9.00").
@@ -61,9 +70,10 @@ private:
     TKunde* m_customer;
 };
 
-}  // namespace
+} // namespace
 
-TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent) : QDialog(parent), m_list(list)
+TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent)
+    : QDialog(parent), m_list(list)
 {
     setObjectName(QStringLiteral("PromisedToPayForm"));
     setWindowTitle(QStringLiteral("Unpaid Orders..."));
@@ -74,7 +84,8 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent) 
     THelp::installF1(this);
 
     m_label1 = new QLabel(
-        QStringLiteral("The following customers have not paid their order yet although having promised to do so:"),
+        QStringLiteral(
+            "The following customers have not paid their order yet although having promised to do so:"),
         this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setWordWrap(true);
@@ -83,8 +94,8 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent) 
     m_tree->setObjectName(QStringLiteral("ElTree1"));
     m_tree->setColumnCount(kColumnCount);
     m_tree->setHeaderLabels({QStringLiteral("Ordered Product"), QStringLiteral("First Name"),
-                             QStringLiteral("Last Name"), QStringLiteral("e-mail"), QStringLiteral("Amount Due"),
-                             QStringLiteral("Due On")});
+                             QStringLiteral("Last Name"), QStringLiteral("e-mail"),
+                             QStringLiteral("Amount Due"), QStringLiteral("Due On")});
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(false);
     m_tree->setUniformRowHeights(true);
@@ -103,7 +114,8 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent) 
         m_sortColumn = column;
         applySort();
     });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { rowDoubleClicked(item); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { rowDoubleClicked(item); });
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo1"));
@@ -223,4 +235,4 @@ void TPromisedToPayForm::reject()
     accept();
 }
 
-}  // namespace tv::gui
+} // namespace tv::gui

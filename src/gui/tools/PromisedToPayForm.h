@@ -15,7 +15,7 @@ class QTreeWidgetItem;
 namespace tv {
 class TApplicationList;
 class TKunde;
-}
+} // namespace tv
 
 namespace tv::gui {
 
@@ -37,7 +37,8 @@ public:
     // Shows modally in list mode; writes settings value 2 when closed.
     void runList();
     // Text mode: list and check box hidden, the text shown read-only.
-    void setTextMode(const QString& caption, const QString& label1, const QString& label2, const QString& text);
+    void setTextMode(const QString& caption, const QString& label1, const QString& label2,
+                     const QString& text);
     bool textMode() const { return m_textMode; }
 
     // The rows' customers, in row order.
@@ -67,4 +68,4 @@ private:
     QLabel* m_label2 = nullptr;
 };
 
-}  // namespace tv::gui
+} // namespace tv::gui

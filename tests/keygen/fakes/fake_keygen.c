@@ -56,8 +56,9 @@ __attribute__((unused)) static void put(char* out, const char* text)
     out[n] = '\0';
 }
 
-__attribute__((unused)) static void behave(const char* tag, char* code, char* first, char* last, int32_t copies, TvSystemTime d,
-                   char* keyFile, char* company, char* custom)
+__attribute__((unused)) static void behave(const char* tag, char* code, char* first, char* last,
+                                           int32_t copies, TvSystemTime d, char* keyFile, char* company,
+                                           char* custom)
 {
     const char* what = *FAKE_ALWAYS ? FAKE_ALWAYS : first;
     if (strcmp(what, "CRASH") == 0) {
@@ -133,12 +134,16 @@ __attribute__((unused)) static void behave(const char* tag, char* code, char* fi
 #define FULL_ARGS                                                                                            \
     char *code, char *first, char *last, int32_t copies, TvSystemTime d, char *keyFile, char *company,       \
         char *custom
-#define NOCUSTOM_ARGS char *code, char *first, char *last, int32_t copies, TvSystemTime d, char *keyFile, char *company
+#define NOCUSTOM_ARGS                                                                                        \
+    char *code, char *first, char *last, int32_t copies, TvSystemTime d, char *keyFile, char *company
 #define SHORT_ARGS char *code, char *first, char *last, int32_t copies, TvSystemTime d
 
 #ifdef FAKE_EXPORT_FULL_U
 TV_KEYGEN_EXPORT void fake_full_u(FULL_ARGS) __asm__("_RegKeyGenerator1");
-void fake_full_u(FULL_ARGS) { behave("_RegKeyGenerator1", code, first, last, copies, d, keyFile, company, custom); }
+void fake_full_u(FULL_ARGS)
+{
+    behave("_RegKeyGenerator1", code, first, last, copies, d, keyFile, company, custom);
+}
 #endif
 #ifdef FAKE_EXPORT_FULL
 TV_KEYGEN_EXPORT void RegKeyGenerator1(FULL_ARGS)
@@ -148,7 +153,10 @@ TV_KEYGEN_EXPORT void RegKeyGenerator1(FULL_ARGS)
 #endif
 #ifdef FAKE_EXPORT_NOCUSTOM_U
 TV_KEYGEN_EXPORT void fake_nocustom_u(NOCUSTOM_ARGS) __asm__("_RegKeyGenerator");
-void fake_nocustom_u(NOCUSTOM_ARGS) { behave("_RegKeyGenerator", code, first, last, copies, d, keyFile, company, NULL); }
+void fake_nocustom_u(NOCUSTOM_ARGS)
+{
+    behave("_RegKeyGenerator", code, first, last, copies, d, keyFile, company, NULL);
+}
 #endif
 #ifdef FAKE_EXPORT_NOCUSTOM
 TV_KEYGEN_EXPORT void RegKeyGenerator(NOCUSTOM_ARGS)
@@ -158,10 +166,16 @@ TV_KEYGEN_EXPORT void RegKeyGenerator(NOCUSTOM_ARGS)
 #endif
 #ifdef FAKE_EXPORT_SHORT_U
 TV_KEYGEN_EXPORT void fake_short_u(SHORT_ARGS) __asm__("_KGen");
-void fake_short_u(SHORT_ARGS) { behave("_KGen", code, first, last, copies, d, NULL, NULL, NULL); }
+void fake_short_u(SHORT_ARGS)
+{
+    behave("_KGen", code, first, last, copies, d, NULL, NULL, NULL);
+}
 #endif
 #ifdef FAKE_EXPORT_SHORT
-TV_KEYGEN_EXPORT void KGen(SHORT_ARGS) { behave("KGen", code, first, last, copies, d, NULL, NULL, NULL); }
+TV_KEYGEN_EXPORT void KGen(SHORT_ARGS)
+{
+    behave("KGen", code, first, last, copies, d, NULL, NULL, NULL);
+}
 #endif
 
 #ifdef FAKE_CRASH_ON_LOAD
