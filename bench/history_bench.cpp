@@ -3,7 +3,9 @@
 // slowest of five runs each), and what the two tabs do when they open and
 // sort: collecting the filtered rows and sorting them by every column in both
 // directions (the slowest column is reported). Every figure is printed with
-// its target.
+// its target. The figures are the CPU time of the work, so that other load on
+// a shared machine does not count; the work is single-threaded and touches no
+// files, so on an idle machine it is the time the user waits.
 
 #include "BenchSupport.h"
 
@@ -75,14 +77,18 @@ tv::TSharewareApp& fill(tv::TApplicationList& list)
     return app;
 }
 
+template <typename F> double cpuMs(F f)
+{
+    const double start = bench::threadCpuMs();
+    f();
+    return bench::threadCpuMs() - start;
+}
+
 template <typename F> double slowestOf(int runs, F f)
 {
     double worst = 0;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        worst = std::max(worst, msSince(start));
-    }
+    for (int i = 0; i < runs; ++i)
+        worst = std::max(worst, cpuMs(f));
     return worst;
 }
 
@@ -90,7 +96,7 @@ template <typename F> double slowestOf(int runs, F f)
 
 int main()
 {
-    auto start = Clock::now();
+    const auto start = Clock::now();
     tv::TApplicationList list;
     tv::TSharewareApp& app = fill(list);
     std::printf("Version history: %d versions, %d bugs and change requests (made in %.0f ms)\n", kVersions,
@@ -113,10 +119,10 @@ int main()
     for (const bool hideDone : {false, true}) {
         for (int column = 1; column <= 6; ++column) {
             for (const bool ascending : {true, false}) {
-                start = Clock::now();
-                std::vector<tv::TBug*> rows = tv::BugRows(app, {tv::TBugKindFilter::All, hideDone});
-                tv::SortBugRows(rows, static_cast<tv::TBugColumn>(column), ascending);
-                const double ms = msSince(start);
+                const double ms = cpuMs([&] {
+                    std::vector<tv::TBug*> rows = tv::BugRows(app, {tv::TBugKindFilter::All, hideDone});
+                    tv::SortBugRows(rows, static_cast<tv::TBugColumn>(column), ascending);
+                });
                 if (ms > worst) {
                     worst = ms;
                     worstWhat = "bug tab: rows and sort, slowest (" +
@@ -131,10 +137,11 @@ int main()
     worst = 0;
     for (int column = 1; column <= 3; ++column) {
         for (const bool ascending : {true, false}) {
-            start = Clock::now();
-            std::vector<tv::THistoryItem*> rows = tv::HistoryRows(app);
-            tv::SortHistoryRows(rows, static_cast<tv::THistoryColumn>(column), ascending);
-            worst = std::max(worst, msSince(start));
+            worst =
+                std::max(worst, cpuMs([&] {
+                             std::vector<tv::THistoryItem*> rows = tv::HistoryRows(app);
+                             tv::SortHistoryRows(rows, static_cast<tv::THistoryColumn>(column), ascending);
+                         }));
         }
     }
     bench::reportTime("history tab: rows and sort, slowest column", worst, kTabTargetMs);

@@ -42,71 +42,96 @@ const std::array<std::string, 256>& htmlBytes()
     return table;
 }
 
-// The document as it grows, line by line.
+// Calls f with each part of a line broken after the first space past column 60.
+template <typename F> void forEachWrappedPart(std::string_view line, F f)
+{
+    for (;;) {
+        const std::size_t space =
+            line.size() > kWrapColumn ? line.find(' ', kWrapColumn) : std::string_view::npos;
+        // A space that ends the line breaks nothing off.
+        if (space == std::string_view::npos || space + 1 == line.size())
+            break;
+        f(line.substr(0, space + 1));
+        line.remove_prefix(space + 1);
+    }
+    f(line);
+}
+
+// The document as it grows: each line is put together, then wrapped into the
+// text.
 class TDocument
 {
 public:
     explicit TDocument(bool html) : m_html(html) {}
 
     bool html() const { return m_html; }
-    void add(std::string line) { m_lines.push_back(std::move(line)); }
-    // Markup, added only to HTML documents.
-    void markup(const char* line)
-    {
-        if (m_html)
-            m_lines.emplace_back(line);
-    }
+    void put(std::string_view part) { m_line += part; }
     // A text of the user as it stands in the document.
-    std::string text(std::string_view t) const
+    void putText(std::string_view t)
     {
-        if (!m_html)
-            return std::string(t);
+        if (!m_html) {
+            m_line += t;
+            return;
+        }
         const auto& table = htmlBytes();
-        std::string out;
-        out.reserve(t.size() + t.size() / 8);
-        for (char c : t)
-            out += table[static_cast<unsigned char>(c)];
-        return out;
+        for (char c : t) {
+            const std::string& written = table[static_cast<unsigned char>(c)];
+            if (written.size() == 1)
+                m_line.push_back(c);
+            else
+                m_line += written;
+        }
     }
     // A text of several lines on one HTML line, its line breaks written as `br`.
-    std::string joined(std::string_view t, const char* br) const
+    void putJoined(std::string_view t, std::string_view br)
     {
-        std::string out;
         bool first = true;
-        for (const std::string& line : splitTextLines(t)) {
+        forEachTextLine(t, [&](std::string_view line) {
             if (!first)
-                out += br;
-            out += text(line);
+                m_line += br;
+            putText(line);
             first = false;
-        }
-        return out;
+        });
     }
-    // Text lines of the user, each a line of the document.
-    void addLines(std::string_view t)
+    void endLine()
     {
-        for (std::string& line : splitTextLines(t))
-            m_lines.push_back(std::move(line));
+        forEachWrappedPart(m_line, [this](std::string_view part) {
+            m_out += part;
+            m_out += "\r\n";
+        });
+        m_line.clear();
+    }
+    void add(std::string_view line)
+    {
+        put(line);
+        endLine();
+    }
+    // Markup, added only to HTML documents.
+    void markup(std::string_view line)
+    {
+        if (m_html)
+            add(line);
+    }
+    // Text lines of the user, each a line of the document, the first after `prefix`.
+    void addLines(std::string_view prefix, std::string_view t)
+    {
+        put(prefix);
+        if (t.empty()) {
+            endLine();
+            return;
+        }
+        forEachTextLine(t, [this](std::string_view line) {
+            put(line);
+            endLine();
+        });
     }
 
-    std::string finish() const
-    {
-        std::size_t size = 0;
-        for (const std::string& line : m_lines)
-            size += line.size() + 4;
-        std::string out;
-        out.reserve(size);
-        for (const std::string& line : m_lines) {
-            for (std::string_view part : WrapHistoryLine(line)) {
-                out += part;
-                out += "\r\n";
-            }
-        }
-        return out;
-    }
+    std::string finish() { return std::move(m_out); }
 
 private:
     bool m_html;
-    std::vector<std::string> m_lines;
+    std::string m_line;
+    std::string m_out;
 };
 
 // A heading and its entries, one item each ("-" and the description, or an
@@ -121,10 +146,13 @@ void addEntries(TDocument& doc, const std::vector<const TBug*>& entries, const c
     doc.markup("</h4><P><UL>");
     for (const TBug* b : entries) {
         doc.add({});
-        if (doc.html())
-            doc.add("<LI>" + doc.joined(b->Description(), "<BR>") + "</LI>");
-        else
-            doc.addLines("-" + b->Description());
+        if (doc.html()) {
+            doc.put("<LI>");
+            doc.putJoined(b->Description(), "<BR>");
+            doc.add("</LI>");
+        } else {
+            doc.addLines("-", b->Description());
+        }
     }
     doc.markup("</UL>");
     if (closeWithEmptyLine)
@@ -163,16 +191,7 @@ struct TFixedIn
 std::vector<std::string_view> WrapHistoryLine(std::string_view line)
 {
     std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t space =
-            line.size() > kWrapColumn ? line.find(' ', kWrapColumn) : std::string_view::npos;
-        // A space that ends the line breaks nothing off.
-        if (space == std::string_view::npos || space + 1 == line.size())
-            break;
-        parts.push_back(line.substr(0, space + 1));
-        line.remove_prefix(space + 1);
-    }
-    parts.push_back(line);
+    forEachWrappedPart(line, [&](std::string_view part) { parts.push_back(part); });
     return parts;
 }
 
@@ -184,7 +203,8 @@ std::string BuildHistoryDocument(const TSharewareApp& app, const THistoryDocumen
                 "<title>Version History</title></head><body>");
         doc.add("<h3>");
     }
-    doc.add(doc.text(app.Name()) + " Version History");
+    doc.putText(app.Name());
+    doc.add(" Version History");
     doc.markup("</h3>");
 
     // Latest first; of equal dates the first stored comes first, as it is the
@@ -218,17 +238,23 @@ std::string BuildHistoryDocument(const TSharewareApp& app, const THistoryDocumen
         doc.markup("<P><h4>");
         const TDay date = item->ReleaseDate();
         const std::string dateText = options.formatDate ? options.formatDate(date) : formatIsoDay(date);
-        doc.add("Release Date:" + doc.text(dateText) + " Version " + doc.text(item->Version()));
+        doc.put("Release Date:");
+        doc.putText(dateText);
+        doc.put(" Version ");
+        doc.putText(item->Version());
+        doc.endLine();
         doc.markup("</h4>");
         if (!item->Notes().empty()) {
             doc.markup("<P><h4>");
             doc.add("General Notes:");
             doc.markup("</h4><P>");
             doc.add({});
-            if (options.html)
-                doc.add(doc.joined(item->Notes(), "<br>"));
-            else
-                doc.addLines(item->Notes());
+            if (options.html) {
+                doc.putJoined(item->Notes(), "<br>");
+                doc.endLine();
+            } else {
+                doc.addLines({}, item->Notes());
+            }
             doc.add({});
         } else {
             doc.markup("<P>");

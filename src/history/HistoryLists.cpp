@@ -6,6 +6,7 @@
 #include "core/SharewareApp.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace tv {
@@ -62,10 +63,23 @@ int compareNumbers(std::string_view a, std::size_t& i, std::string_view b, std::
     return da.compare(db);
 }
 
+// LowerChar of every byte, looked up in the comparisons that sorting repeats.
+const std::array<unsigned char, 256>& lowerBytes()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(LowerChar(static_cast<char>(b)));
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 int CompareListTexts(std::string_view a, std::string_view b)
 {
+    const auto& lower = lowerBytes();
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
@@ -74,8 +88,8 @@ int CompareListTexts(std::string_view a, std::string_view b)
                 return c < 0 ? -1 : 1;
             continue;
         }
-        const auto ca = static_cast<unsigned char>(LowerChar(a[i]));
-        const auto cb = static_cast<unsigned char>(LowerChar(b[j]));
+        const auto ca = lower[static_cast<unsigned char>(a[i])];
+        const auto cb = lower[static_cast<unsigned char>(b[j])];
         if (ca != cb)
             return ca < cb ? -1 : 1;
         ++i;
