@@ -56,7 +56,8 @@ struct FlagsCase
 {
     const char* name;
     std::vector<std::string> flags;
-    THistoryDocumentOptions options;
+    // What the flags change in the default options.
+    void (*adjust)(THistoryDocumentOptions&);
 };
 
 void PrintTo(const FlagsCase& c, std::ostream* os)
@@ -64,24 +65,18 @@ void PrintTo(const FlagsCase& c, std::ostream* os)
     *os << c.name;
 }
 
-THistoryDocumentOptions options(bool features, bool fixed, bool known, bool ignoreZero, bool html)
-{
-    THistoryDocumentOptions o;
-    o.includeFeatures = features;
-    o.includeFixedBugs = fixed;
-    o.includeKnownBugs = known;
-    o.ignoreImportanceZero = ignoreZero;
-    o.html = html;
-    return o;
-}
-
 const FlagsCase kFlagsCases[] = {
-    {"Defaults", {}, options(true, true, true, true, false)},
-    {"Html", {"--html"}, options(true, true, true, true, true)},
-    {"NoFeatures", {"--no-features"}, options(false, true, true, true, false)},
-    {"NoFixed", {"--no-fixed"}, options(true, false, true, true, false)},
-    {"NoKnown", {"--no-known"}, options(true, true, false, true, false)},
-    {"KeepImportance0", {"--keep-importance-0", "--html"}, options(true, true, true, false, true)},
+    {"Defaults", {}, [](THistoryDocumentOptions&) {}},
+    {"Html", {"--html"}, [](THistoryDocumentOptions& o) { o.html = true; }},
+    {"NoFeatures", {"--no-features"}, [](THistoryDocumentOptions& o) { o.includeFeatures = false; }},
+    {"NoFixed", {"--no-fixed"}, [](THistoryDocumentOptions& o) { o.includeFixedBugs = false; }},
+    {"NoKnown", {"--no-known"}, [](THistoryDocumentOptions& o) { o.includeKnownBugs = false; }},
+    {"KeepImportance0",
+     {"--keep-importance-0", "--html"},
+     [](THistoryDocumentOptions& o) {
+         o.ignoreImportanceZero = false;
+         o.html = true;
+     }},
 };
 
 class HistoryCommandFlags : public HistoryCommand, public ::testing::WithParamInterface<FlagsCase>
@@ -94,7 +89,9 @@ TEST_P(HistoryCommandFlags, PrintTheDocumentInUtf8)
     args.insert(args.end(), GetParam().flags.begin(), GetParam().flags.end());
     const TRun r = run(args);
     ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, cp1252ToUtf8(document(GetParam().options)));
+    THistoryDocumentOptions options;
+    GetParam().adjust(options);
+    EXPECT_EQ(r.out, cp1252ToUtf8(document(options)));
     EXPECT_EQ(r.err, "");
     expectDatabaseUnchanged();
 }
