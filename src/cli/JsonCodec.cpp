@@ -186,12 +186,8 @@ TJson applicationToJson(const TSharewareApp& app)
     }
     j["history"] = std::move(history);
     TJson bugs = TJson::array();
-    for (const auto& b : app.BugList()) {
-        TJson bug = TJson::object();
-        for (const auto& f : kBugTexts)
-            bug[f.key] = text(((*b).*f.get)());
-        bugs.push_back(std::move(bug));
-    }
+    for (const auto& b : app.BugList())
+        bugs.push_back(bugToJson(*b));
     j["bugs"] = std::move(bugs);
     return j;
 }
@@ -562,6 +558,14 @@ void readOutbox(const TJson& j, const std::string& path, TOutBox& outbox)
 }
 
 } // namespace
+
+TJson bugToJson(const TBug& bug)
+{
+    TJson j = TJson::object();
+    for (const auto& f : kBugTexts)
+        j[f.key] = text((bug.*f.get)());
+    return j;
+}
 
 TJson databaseToJson(const TApplicationList& list)
 {

@@ -7,7 +7,8 @@
 
 namespace tv {
 class TApplicationList;
-}
+class TBug;
+} // namespace tv
 
 namespace tv::cli {
 
@@ -30,6 +31,9 @@ private:
 // The whole database as JSON: texts in UTF-8, dates as "YYYY-MM-DD", the
 // text-coded numbers and flags as the strings the file stores.
 TJson databaseToJson(const TApplicationList& list);
+
+// One bug or change request as the dump writes it: its nine stored texts.
+TJson bugToJson(const TBug& bug);
 
 // Fills `list`, which must be empty, from JSON of the form databaseToJson
 // writes. A missing key leaves the record's default; an unknown key, a value

@@ -197,15 +197,14 @@ bool TSharewareApp::DeleteHistoryItem(THistoryItem* item)
 
 std::string TSharewareApp::CurrentVersion() const
 {
-    TDay latest = 0;
-    std::string version;
+    // The latest release date wins, whatever it is (day 0 and earlier
+    // included); of equal dates the first stored.
+    const THistoryItem* current = nullptr;
     for (const auto& h : m_history) {
-        if (h->ReleaseDate() > latest) {
-            latest = h->ReleaseDate();
-            version = h->Version();
-        }
+        if (!current || h->ReleaseDate() > current->ReleaseDate())
+            current = h.get();
     }
-    return version;
+    return current ? current->Version() : std::string();
 }
 
 bool TSharewareApp::VersionExists(const std::string& version) const

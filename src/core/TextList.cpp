@@ -5,18 +5,7 @@ namespace tv {
 std::vector<std::string> splitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = i;
-        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
-            ++j;
-        lines.emplace_back(text.substr(i, j - i));
-        if (j < text.size() && text[j] == '\r')
-            ++j;
-        if (j < text.size() && text[j] == '\n')
-            ++j;
-        i = j;
-    }
+    forEachTextLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

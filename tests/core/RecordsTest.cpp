@@ -229,6 +229,17 @@ TEST_F(Records, CurrentVersionAndBugs)
         app->AddHistoryItem(std::move(h));
     }
     EXPECT_EQ(app->CurrentVersion(), "1.2"); // ties keep the earlier item
+    // Items dated on or before day 0 count like any other.
+    TSharewareApp* old = list->AddApplication("Old");
+    for (const auto& [version, date] : {std::pair{"0.1", -20}, std::pair{"0.2", 0}, std::pair{"0.3", -5}}) {
+        auto h = std::make_unique<THistoryItem>();
+        h->SetVersion(version);
+        h->SetReleaseDate(date);
+        old->AddHistoryItem(std::move(h));
+    }
+    EXPECT_EQ(old->CurrentVersion(), "0.2");
+    old->GetHistoryItem(1)->SetReleaseDate(-30);
+    EXPECT_EQ(old->CurrentVersion(), "0.3");
     EXPECT_TRUE(app->VersionExists("1.2b"));
     EXPECT_FALSE(app->VersionExists("1.2B"));
 
