@@ -238,15 +238,22 @@ TBarResult TSalesStatistics::RegularCustomers(const TRegularRequest& request)
     const TDay last = request.period.LastDay();
 
     // The entries of one buyer share his customer number; an entry without a
-    // number is a buyer of its own.
+    // number is a buyer of its own. The groups live in one open-addressing
+    // table rather than a node per buyer: this page walks every customer.
     struct TGroup
     {
+        std::string_view number;
         std::int64_t size = 0;
         bool qualifies = false;
     };
     const std::vector<TKunde*>& all = m_list.AllCustomers();
-    std::unordered_map<std::string_view, TGroup> groups;
+    std::vector<TGroup> groups;
     groups.reserve(all.size());
+    std::size_t capacity = 16;
+    while (capacity < all.size() * 2)
+        capacity *= 2;
+    std::vector<std::int32_t> table(capacity, -1);
+    const std::hash<std::string_view> hash;
     std::map<std::int64_t, std::int64_t> countBySize;
     for (const TKunde* c : all) {
         const TDay d = c->RegistrationDate();
@@ -260,14 +267,21 @@ TBarResult TSalesStatistics::RegularCustomers(const TRegularRequest& request)
                 ++countBySize[1];
             continue;
         }
-        TGroup& g = groups[number];
+        std::size_t slot = hash(number) & (capacity - 1);
+        while (table[slot] >= 0 && groups[static_cast<std::size_t>(table[slot])].number != number)
+            slot = (slot + 1) & (capacity - 1);
+        if (table[slot] < 0) {
+            table[slot] = static_cast<std::int32_t>(groups.size());
+            groups.push_back({number});
+        }
+        TGroup& g = groups[static_cast<std::size_t>(table[slot])];
         ++g.size;
         g.qualifies = g.qualifies || qualifies;
     }
-    std::int64_t customers = 0;
-    for (const auto& [number, group] : groups)
+    for (const TGroup& group : groups)
         if (group.qualifies)
             ++countBySize[group.size];
+    std::int64_t customers = 0;
     for (const auto& [size, count] : countBySize)
         customers += count;
 
