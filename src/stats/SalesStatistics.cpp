@@ -50,13 +50,25 @@ double percentOf(std::int64_t part, std::int64_t whole)
     return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
-// The applications a pass walks and, for each, which series slot takes its sums.
+// One series during the pass: the cents of the application being walked per
+// bucket, and the whole units of the applications walked before.
 struct TSeriesState
 {
     TSalesFilter filter;
     std::optional<TSaleMatcher> matcher;
-    std::size_t slotCount = 1;      // one per application for "All Applications"
-    std::vector<std::int64_t> sums; // slot-major: sums[slot * buckets + bucket]
+    std::vector<std::int64_t> cents;
+    std::vector<std::int64_t> units;
+
+    // Over all applications each one's amount is added to the running value,
+    // which is cut to whole units each time; so all applications together
+    // show the sum of the single ones.
+    void addApplication()
+    {
+        for (std::size_t b = 0; b < cents.size(); ++b) {
+            units[b] = AddSaturated(MultiplySaturated(units[b], 100), cents[b]) / 100;
+            cents[b] = 0;
+        }
+    }
 };
 
 } // namespace
@@ -101,8 +113,8 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
             continue;
         st.matcher.emplace(st.filter, m_countries);
         anyCountry = anyCountry || st.matcher->NeedsCountry();
-        st.slotCount = choice.application ? 1 : apps.size();
-        st.sums.assign(st.slotCount * buckets, 0);
+        st.cents.assign(buckets, 0);
+        st.units.assign(buckets, 0);
         for (std::size_t a = 0; a < apps.size(); ++a)
             if (!choice.application || apps[a].get() == choice.application)
                 appNeeded[a] = true;
@@ -128,10 +140,12 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
                     continue;
                 if (!cents)
                     cents = convert.Convert(*c);
-                std::int64_t& sum = st.sums[(st.filter.application ? 0 : a) * buckets + bucket];
-                sum = AddSaturated(sum, *cents);
+                st.cents[bucket] = AddSaturated(st.cents[bucket], *cents);
             }
         }
+        for (TSeriesState& st : states)
+            if (st.matcher && (!st.filter.application || st.filter.application == app))
+                st.addApplication();
     }
 
     TOverTimeResult result;
@@ -149,14 +163,8 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
         if (buckets < 2)
             continue;
         series.points.reserve(buckets);
-        for (std::size_t b = 0; b < buckets; ++b) {
-            // Whole currency units; over all applications each one's amount is
-            // added to the running value, which is cut to whole units each time.
-            std::int64_t value = 0;
-            for (std::size_t slot = 0; slot < st.slotCount; ++slot)
-                value = AddSaturated(MultiplySaturated(value, 100), st.sums[slot * buckets + b]) / 100;
-            series.points.push_back({ends[b], value, m_format.ShortDate(ends[b])});
-        }
+        for (std::size_t b = 0; b < buckets; ++b)
+            series.points.push_back({ends[b], st.units[b], m_format.ShortDate(ends[b])});
     }
     return result;
 }
