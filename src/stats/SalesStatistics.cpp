@@ -193,16 +193,17 @@ TPieResult TSalesStatistics::pie(const TPieRequest& request, bool byCountry)
             const TDay d = c->RegistrationDate();
             if (c->Status() != kStatusRegistered || d < first || d > last)
                 continue;
-            int index = -1;
+            // The slice by the entry's country or method; the method page may
+            // still filter by country.
+            int index = -1, country = -1;
             if (byCountry) {
-                index = m_countries.IndexOf(c->text(TKunde::kCountry));
+                index = country = m_countries.IndexOf(c->text(TKunde::kCountry));
             } else {
                 const auto it = m_methods.find(c->text(TKunde::kRegistrationMethod));
                 index = it == m_methods.end() ? -1 : it->second;
+                if (matcher.NeedsCountry())
+                    country = m_countries.IndexOf(c->text(TKunde::kCountry));
             }
-            const int country = byCountry                ? index
-                                : matcher.NeedsCountry() ? m_countries.IndexOf(c->text(TKunde::kCountry))
-                                                         : -1;
             if (index < 0 || !matcher.Matches(*c, country))
                 continue;
             std::int64_t& sum = sums[static_cast<std::size_t>(index)];
