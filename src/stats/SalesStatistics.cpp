@@ -148,6 +148,8 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
                 st.addApplication();
     }
 
+    // One label per point, shared by the series.
+    std::vector<QString> labels;
     TOverTimeResult result;
     for (std::size_t s = 0; s < kSeriesCount; ++s) {
         const TSeriesState& st = states[s];
@@ -163,8 +165,11 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
         if (buckets < 2)
             continue;
         series.points.reserve(buckets);
+        if (labels.empty())
+            for (const TDay end : ends)
+                labels.push_back(m_format.ShortDate(end));
         for (std::size_t b = 0; b < buckets; ++b)
-            series.points.push_back({ends[b], st.units[b], m_format.ShortDate(ends[b])});
+            series.points.push_back({ends[b], st.units[b], labels[b]});
     }
     return result;
 }
