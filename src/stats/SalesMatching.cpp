@@ -16,15 +16,6 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 template <typename F>
 std::int64_t sumMatching(const TApplicationList& list, const TSalesFilter& filter, TDay first, TDay last,
                          F value)
@@ -48,20 +39,20 @@ std::int64_t sumMatching(const TApplicationList& list, const TSalesFilter& filte
 
 bool IsAllCountries(std::string_view filter)
 {
-    const std::string_view t = trimmedView(filter);
+    const std::string_view t = TrimView(filter);
     return t.empty() || LowerCase(t) == LowerCase(kAllCountries);
 }
 
 bool IsAllMethods(std::string_view filter)
 {
-    return trimmedView(filter).empty() || LowerCase(filter).find(LowerCase(kAllMethods)) != std::string::npos;
+    return TrimView(filter).empty() || LowerCase(filter).find(LowerCase(kAllMethods)) != std::string::npos;
 }
 
 TCountryResolver::TCountryResolver() : m_names(CountriesForStatistics())
 {
     m_trimmed.reserve(m_names.size());
     for (std::size_t i = 0; i < m_names.size(); ++i) {
-        m_trimmed.emplace_back(trimmedView(m_names[i]));
+        m_trimmed.emplace_back(TrimView(m_names[i]));
         m_exact.emplace(m_trimmed.back(), static_cast<int>(i));
     }
 }
@@ -84,14 +75,14 @@ int TCountryResolver::IndexOf(std::string_view countryText)
 {
     if (const auto it = m_known.find(countryText); it != m_known.end())
         return it->second;
-    const int index = resolve(trimmedView(countryText));
+    const int index = resolve(TrimView(countryText));
     m_known.emplace(std::string(countryText), index);
     return index;
 }
 
 int TCountryResolver::IndexOfName(std::string_view name) const
 {
-    const std::string wanted = LowerCase(trimmedView(name));
+    const std::string wanted = LowerCase(TrimView(name));
     for (std::size_t i = 0; i < m_trimmed.size(); ++i)
         if (LowerCase(m_trimmed[i]) == wanted)
             return static_cast<int>(i);

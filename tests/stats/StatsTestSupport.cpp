@@ -1,5 +1,7 @@
 #include "StatsTestSupport.h"
 
+#include "BenchSupport.h"
+
 #include "core/ReferenceLists.h"
 #include "core/SharewareApp.h"
 
@@ -10,27 +12,13 @@ namespace statstest {
 
 namespace {
 
-class Rng
-{
-public:
-    explicit Rng(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T> const T& pick(const std::vector<T>& v)
-    {
-        return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
-    }
+// The benchmarks' generator, so that both build their data the same way.
+using bench::Rng;
 
-private:
-    std::uint64_t m_state;
-};
+template <typename T> const T& pick(Rng& rng, const std::vector<T>& v)
+{
+    return v[static_cast<std::size_t>(rng.below(static_cast<int>(v.size())))];
+}
 
 const std::vector<std::string> kTrickyCountries = {
     "Nigeria",
@@ -100,12 +88,12 @@ std::unique_ptr<tv::TApplicationList> randomDatabase(int customers, std::uint64_
             s.date = first + rng.below(last - first + 1);
         }
         s.cents = rng.chance(5) ? 0 : rng.chance(3) ? -rng.below(5000) : rng.below(20000);
-        s.currency = rng.pick(kCurrencies);
+        s.currency = pick(rng, kCurrencies);
         const int where = rng.below(100);
-        s.country = where < 50   ? rng.pick(kFrequentCountries)
-                    : where < 75 ? rng.pick(countries)
-                                 : rng.pick(kTrickyCountries);
-        s.method = rng.chance(15) ? rng.pick(kOddMethods) : rng.pick(methods);
+        s.country = where < 50   ? pick(rng, kFrequentCountries)
+                    : where < 75 ? pick(rng, countries)
+                                 : pick(rng, kTrickyCountries);
+        s.method = rng.chance(15) ? pick(rng, kOddMethods) : pick(rng, methods);
         s.status = rng.chance(75) ? tv::kStatusRegistered : 1 + rng.below(13);
         s.licenses = rng.below(6);
         // About 1,200 buyers for 2,000 entries: many own more than one.
