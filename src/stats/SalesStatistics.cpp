@@ -108,9 +108,9 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
         st.filter.country = choice.country;
         st.filter.method = choice.method;
         st.filter.currency = request.currency;
-        st.filter.excludeUndated = request.excludeUndated;
         if (!choice.show)
             continue;
+        // The exclusion is the page's, tested once per entry below.
         st.matcher.emplace(st.filter, m_countries);
         anyCountry = anyCountry || st.matcher->NeedsCountry();
         st.cents.assign(buckets, 0);
@@ -127,7 +127,8 @@ TOverTimeResult TSalesStatistics::OverTime(const TOverTimeRequest& request)
         const TSharewareApp* app = apps[a].get();
         for (const TKunde* c : app->CustomerList()) {
             const TDay d = c->RegistrationDate();
-            if (c->Status() != kStatusRegistered || d < first || d > last)
+            if (c->Status() != kStatusRegistered || d < first || d > last ||
+                (request.excludeUndated && IsInMethodGroupTwo(c->text(TKunde::kRegistrationMethod))))
                 continue;
             const std::size_t bucket =
                 static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), d) - starts.begin()) -
