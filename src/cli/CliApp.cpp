@@ -6,6 +6,7 @@
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
 #include "cli/RestoreCommand.h"
+#include "cli/StatsCommand.h"
 #include "cli/Subcommand.h"
 
 #include <CLI/CLI.hpp>
@@ -78,6 +79,7 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     // Later groups of commands register here, each in its own file.
     TSubcommands registered;
     registerHistoryCommands(app, ctx, registered);
+    registerStatsCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

@@ -33,16 +33,22 @@ QString filePath(const std::string& argument)
 
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
+    return TrimView(text);
 }
 
 std::string quotedText(std::string_view utf8)
 {
     return nlohmann::json(std::string(utf8)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
+{
+    bool ok = true;
+    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
+    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
+    if (!app)
+        throw TCliError("the database has no application named " + quotedText(name));
+    return app;
 }
 
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
@@ -73,16 +79,6 @@ void saveNormalized(TApplicationList& list, const std::string& dbPath)
     std::string error;
     if (!list.SaveToFile(filePath(dbPath), &error))
         throw TCliError("cannot write " + dbPath + ": " + error);
-}
-
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
-{
-    bool ok = true;
-    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
-    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
-    if (!app)
-        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
-    return app;
 }
 
 int runGuarded(const TCliContext& ctx, const std::function<int()>& body)
