@@ -1,6 +1,7 @@
 #include "core/ApplicationList.h"
 
 #include "core/Clock.h"
+#include "core/CustomerNumber.h"
 #include "core/Money.h"
 #include "core/Settings.h"
 #include "core/Stream.h"
@@ -343,12 +344,8 @@ void TApplicationList::SortAllCustomersByNumber()
 
 std::string TApplicationList::NewCustomerNumber(long start) const
 {
-    const std::string prefix = formatMmddyy(TClock::today()) + "-";
-    for (long n = start;; ++n) {
-        std::string candidate = prefix + std::to_string(n);
-        if (!m_allCustomers.hasCustomerNumber(candidate))
-            return candidate;
-    }
+    return NextCustomerNumber(TClock::today(), start,
+                              [this](const std::string& n) { return m_allCustomers.hasCustomerNumber(n); });
 }
 
 void TApplicationList::AssignCustomerNumbers(TSharewareApp* app)
@@ -369,7 +366,7 @@ void TApplicationList::assignCustomerNumbers(TSharewareApp* app, long& next)
             continue;
         const std::string number = NewCustomerNumber(next);
         c->SetCustomerNumber(number);
-        next = static_cast<long>(parseIntegerText(std::string_view(number).substr(7), 0)) + 1;
+        next = static_cast<long>(CustomerNumberCounter(number).value_or(0)) + 1;
     }
     if (m_progress) {
         m_progress->setStatusText(remembered);

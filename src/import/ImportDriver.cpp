@@ -3,6 +3,7 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/Cp1252.h"
+#include "core/CustomerNumber.h"
 #include "core/Kunde.h"
 #include "core/Money.h"
 #include "core/ReferenceLists.h"
@@ -257,13 +258,13 @@ void fillCustomer(TKunde& c, const TReadFields& f, TService service, bool addToM
     setPrice(c, f[K::Price], app);
 }
 
-// The counter part of a customer number ("mmddyy-n"); raises when it is no integer.
-long counterOf(const std::string& number)
+// The search start after `number`: its counter plus one; raises when it has no counter.
+long searchStartAfter(const std::string& number)
 {
-    std::int32_t n = 0;
-    if (number.size() <= 7 || !readInt32(number.substr(7), n))
+    const auto counter = CustomerNumberCounter(number);
+    if (!counter)
         throw std::runtime_error("customer number without a counter: " + number);
-    return std::max<long>(0, static_cast<long>(n) + 1);
+    return std::max<long>(0, static_cast<long>(*counter) + 1);
 }
 
 // Finds the number NewCustomerNumber(start) would give, without trying every
@@ -296,8 +297,8 @@ public:
     void taken(const std::string& number)
     {
         prepare();
-        if (const long n = todaysCounter(number); n >= 0 && !m_skip.count(n))
-            m_skip.emplace(n, n + 1);
+        if (const auto n = CounterAfterPrefix(number, m_prefix); n && !m_skip.count(*n))
+            m_skip.emplace(*n, *n + 1);
     }
 
 private:
@@ -307,25 +308,14 @@ private:
         if (m_built && today == m_day)
             return;
         m_day = today;
-        m_prefix = formatMmddyy(today) + "-";
+        m_prefix = CustomerNumberPrefix(today);
         m_skip.clear();
+        // Only numbers of today's form as the numbering writes them can be
+        // what it would give out.
         for (const TKunde* c : m_list.AllCustomers())
-            if (const long n = todaysCounter(std::string(c->text(TKunde::kCustomerNumber))); n >= 0)
-                m_skip.emplace(n, n + 1);
+            if (const auto n = CounterAfterPrefix(c->text(TKunde::kCustomerNumber), m_prefix))
+                m_skip.emplace(*n, *n + 1);
         m_built = true;
-    }
-
-    // The counter of a number of today's form as NewCustomerNumber writes it
-    // (no sign, no leading zeros); -1 for any other number.
-    long todaysCounter(const std::string& number) const
-    {
-        if (number.size() <= m_prefix.size() || number.compare(0, m_prefix.size(), m_prefix) != 0)
-            return -1;
-        const std::string digits = number.substr(m_prefix.size());
-        if (digits.size() > 18 || (digits.size() > 1 && digits.front() == '0') ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return -1;
-        return std::stol(digits);
     }
 
     const TApplicationList& m_list;
@@ -637,7 +627,7 @@ void TImportRun::importOne(TNotification& notification, TService service)
         std::string number =
             earlier >= 0 ? m_list.GetFromAllCustomers(static_cast<std::size_t>(earlier))->CustomerNumber()
                          : m_numbers.next(m_searchStart);
-        m_searchStart = counterOf(number);
+        m_searchStart = searchStartAfter(number);
         customer->SetCustomerNumber(number);
     } catch (const std::exception&) {
         ++m_result.failed;
