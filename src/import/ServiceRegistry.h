@@ -1,9 +1,10 @@
 #pragma once
 
-// The per-service knowledge the readers run on: display name, field rules,
-// the service's own normalisation steps and its order date reader. Adding a
-// service means adding one definition to the registry in ServiceRegistry.cpp
-// (plus its recognition and start-marker rows, whose order is global).
+// The per-service knowledge the readers run on: display name, the phrases that
+// recognise its notifications and mark where they start, field rules, the
+// service's own normalisation steps and its order date reader. Adding a
+// service means its code in Services.h and one definition in the registry in
+// ServiceRegistry.cpp.
 
 #include "import/Notification.h"
 #include "import/Services.h"
@@ -159,10 +160,31 @@ struct TDateReaderRule
     bool failsToToday = false; // else a failing reader gives the current date and time
 };
 
+// A phrase that tells a notification of this service by one of its lines.
+// Both tests run over all services' phrases in one order, and the first hit
+// decides: services share words ("Time:" lies inside "Date/Time:"), so each
+// phrase names its place. The places go in steps of ten, which leaves room
+// for a new service between two.
+struct TSignaturePhrase
+{
+    std::string text;
+    // Its place among the phrases recognition looks for in a notification's
+    // first line; 0: recognition does not look for it.
+    int recognizedAt = 0;
+    // Its place among the start markers, the lines a notification begins
+    // with when a file is cut apart; 0: no start marker.
+    int startsAt = 0;
+    // Both tests also need this on the same line.
+    std::string alsoOnLine{};
+    // As a start marker only when the text below the line holds "ADDR1:".
+    bool startsOnlyAboveAddress = false;
+};
+
 struct TServiceDefinition
 {
     TService service = TService::Unrecognised;
     std::string displayName{};
+    std::vector<TSignaturePhrase> phrases{};
     bool ownOrderDate = false;
     // Without rules every field is reported missing.
     bool hasRules = true;
@@ -181,5 +203,17 @@ const TServiceDefinition& ServiceDefinition(TService service);
 
 // Every service, indexed by code.
 const std::vector<TServiceDefinition>& ServiceRegistry();
+
+struct TPlacedPhrase
+{
+    const TSignaturePhrase* phrase;
+    TService service;
+};
+
+// The phrases recognition tests, in their order.
+const std::vector<TPlacedPhrase>& RecognitionPhrases();
+
+// The start markers, in their order.
+const std::vector<TPlacedPhrase>& StartMarkers();
 
 } // namespace tv::importrules
