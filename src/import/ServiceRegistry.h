@@ -31,10 +31,10 @@ enum class TRuleKind
 struct TFieldRule
 {
     TRuleKind kind = TRuleKind::Fixed;
-    std::string a; // primary label
-    std::string b; // alternative label, for lines without `a`
-    std::string c; // lines holding this are passed over
-    // When the text holds `probe`, `probeLabel` replaces `a` (GetSoftware's empty home phone).
+    std::string label;       // what precedes the value
+    std::string alternative; // the label of lines without `label`
+    std::string exclusion;   // lines holding this are passed over
+    // When the text holds `probe`, `probeLabel` replaces `label` (GetSoftware's empty home phone).
     std::string probe;
     std::string probeLabel;
     // A label that the text may lack altogether; then the field is empty but found.
@@ -43,23 +43,23 @@ struct TFieldRule
     TSpecialFn special = nullptr;
 };
 
-inline TFieldRule Label(std::string a, std::string b = {})
+inline TFieldRule Label(std::string label, std::string alternative = {})
 {
     TFieldRule r;
     r.kind = TRuleKind::Label;
-    r.a = std::move(a);
-    r.b = std::move(b);
+    r.label = std::move(label);
+    r.alternative = std::move(alternative);
     return r;
 }
-inline TFieldRule LabelNotOn(std::string a, std::string exclusion)
+inline TFieldRule LabelNotOn(std::string label, std::string exclusion)
 {
-    TFieldRule r = Label(std::move(a));
-    r.c = std::move(exclusion);
+    TFieldRule r = Label(std::move(label));
+    r.exclusion = std::move(exclusion);
     return r;
 }
-inline TFieldRule LabelIfPresent(std::string a)
+inline TFieldRule LabelIfPresent(std::string label)
 {
-    TFieldRule r = Label(std::move(a));
+    TFieldRule r = Label(std::move(label));
     r.emptyWhenAbsent = true;
     return r;
 }
