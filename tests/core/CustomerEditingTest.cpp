@@ -55,6 +55,10 @@ struct PriceCase
     std::int64_t expected;
     bool generateCodes;
 };
+void PrintTo(const PriceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PriceRule : public ::testing::TestWithParam<PriceCase>
 {
@@ -117,6 +121,10 @@ struct PasteCase
     const char* last;
     std::optional<std::string> address, zip, city;
 };
+void PrintTo(const PasteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PasteAddress : public ::testing::TestWithParam<PasteCase>
 {
@@ -173,6 +181,10 @@ struct ValidationCase
     const char* text;
     TIcon icon;
 };
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Validation : public ::testing::TestWithParam<ValidationCase>
 {
@@ -660,6 +672,10 @@ struct MatchCase
     TFindCriteria criteria;
     bool matches;
 };
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FindMatching : public ::testing::TestWithParam<MatchCase>
 {
