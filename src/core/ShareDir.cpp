@@ -1,6 +1,5 @@
 #include "core/ShareDir.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,18 +29,18 @@ QString chooseShareDir(const TShareDirCandidates& c)
     return c.installed;
 }
 
+QString programFolder()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
 TShareDirCandidates shareDirCandidates()
 {
     TShareDirCandidates c;
     c.chosen = QFile::decodeName(qgetenv("TALLYVANE_SHARE_DIR"));
     c.buildTree = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
-    // The command-line tool has no application object; the kernel knows its file all the same.
-    const QString programDir = QCoreApplication::instance()
-                                   ? QCoreApplication::applicationDirPath()
-                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    if (!programDir.isEmpty())
-        c.besideProgram =
-            QDir(programDir).filePath(QStringLiteral("../" TALLYVANE_INSTALL_DATADIR "/tallyvane"));
+    c.besideProgram =
+        QDir(programFolder()).filePath(QStringLiteral("../" TALLYVANE_INSTALL_DATADIR "/tallyvane"));
     c.sourceTree = QStringLiteral(TALLYVANE_SOURCE_DATA_DIR);
     c.installed = QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
     return c;

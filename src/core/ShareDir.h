@@ -20,6 +20,10 @@ struct TShareDirCandidates
 // else the source tree's folder when it exists; else the installed folder.
 QString chooseShareDir(const TShareDirCandidates& candidates);
 
+// The folder of the running program's file; known without an application
+// object (the command-line tool and the tests have none).
+QString programFolder();
+
 // This program's candidates and the choice among them, for the program and the
 // command-line tool alike.
 TShareDirCandidates shareDirCandidates();

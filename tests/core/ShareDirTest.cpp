@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(ShareDir, TheEnvironmentVariableChooses)
     EXPECT_EQ(findShareDir(), QStringLiteral("/somewhere/else"));
     qunsetenv("TALLYVANE_SHARE_DIR");
     EXPECT_FALSE(findShareDir().isEmpty());
-    EXPECT_NE(shareDirCandidates().besideProgram, QString()); // known without an application object
+    // Known without an application object: the test program's own folder.
+    EXPECT_TRUE(QFileInfo::exists(QDir(programFolder()).filePath(QStringLiteral("core_tests"))));
     if (!old.isEmpty())
         qputenv("TALLYVANE_SHARE_DIR", old);
 }
