@@ -4,7 +4,6 @@
 #include "core/Cp1252.h"
 #include "core/Stream.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,17 +13,6 @@
 #include <ostream>
 
 namespace tv::cli {
-
-QString findShareDir()
-{
-    const QByteArray env = qgetenv("TALLYVANE_SHARE_DIR");
-    if (!env.isEmpty())
-        return QFile::decodeName(env);
-    const QString source = QStringLiteral(TALLYVANE_SOURCE_DATA_DIR);
-    if (QDir(source).exists())
-        return source;
-    return QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
-}
 
 QString filePath(const std::string& argument)
 {

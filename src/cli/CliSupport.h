@@ -30,10 +30,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// TALLYVANE_SHARE_DIR when set, else the source tree's data folder when it
-// exists, else the installed share folder.
-QString findShareDir();
-
 // A file name from the command line (bytes in the locale's encoding).
 QString filePath(const std::string& argument);
 

@@ -1,6 +1,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "core/Settings.h"
+#include "core/ShareDir.h"
 
 #include <exception>
 #include <iostream>
@@ -9,7 +10,7 @@ int main(int argc, char** argv)
 {
     try {
         tv::TGlobalBlowFish::Create();
-        const tv::cli::TCliContext ctx{std::cout, std::cerr, std::cin, tv::cli::findShareDir()};
+        const tv::cli::TCliContext ctx{std::cout, std::cerr, std::cin, tv::findShareDir()};
         const int rc = tv::cli::runCli(std::vector<std::string>(argv + 1, argv + argc), ctx);
         tv::TGlobalBlowFish::Destroy();
         return rc;

@@ -1,21 +1,16 @@
 #include "core/ApplicationList.h"
 
 #include "core/Clock.h"
+#include "core/CustomerNumber.h"
+#include "core/DatabaseFile.h"
 #include "core/Money.h"
 #include "core/Settings.h"
 #include "core/Stream.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace tv {
@@ -27,109 +22,6 @@ TSilentUserInterface& silentUi()
     static TSilentUserInterface ui;
     return ui;
 }
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// Writes `write` into a new temporary file beside `target` and renames it over
-// `target` once everything is written and flushed to disk. The previous file
-// stays as it was when anything fails.
-bool writeFileAtomically(const QString& target, const std::function<void(QIODevice&)>& write,
-                         std::string* error)
-{
-    const QFileInfo info(target);
-    const QString dir = info.absolutePath();
-    QString tmpPath;
-    QFile tmp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmpPath =
-            QDir(dir).filePath(QStringLiteral(".%1.%2.tmp")
-                                   .arg(info.fileName())
-                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        tmp.setFileName(tmpPath);
-        if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-            break;
-        if (QFileInfo::exists(tmpPath))
-            continue;
-        if (error)
-            *error = "Cannot create a file in " + dir.toStdString() + ": " + tmp.errorString().toStdString();
-        return false;
-    }
-    if (!tmp.isOpen()) {
-        if (error)
-            *error = "Cannot create a temporary file in " + dir.toStdString();
-        return false;
-    }
-    try {
-        write(tmp);
-        if (!tmp.flush())
-            throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
-        if (::fsync(tmp.handle()) != 0)
-            throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
-        tmp.close();
-        if (tmp.error() != QFileDevice::NoError)
-            throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
-        if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0)
-            throw std::runtime_error("Cannot replace " + target.toStdString() + ": " + std::strerror(errno));
-    } catch (const std::exception& e) {
-        tmp.close();
-        QFile::remove(tmpPath);
-        if (error)
-            *error = e.what();
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
-}
-
-// Copies `from` over `to` through a temporary file, so that a failed copy
-// never destroys the existing `to`.
-bool copyFileAtomically(const QString& from, const QString& to)
-{
-    QFile src(from);
-    if (!src.open(QIODevice::ReadOnly))
-        return false;
-    return writeFileAtomically(
-        to,
-        [&src](QIODevice& out) {
-            char buf[1 << 16];
-            for (;;) {
-                const qint64 n = src.read(buf, sizeof buf);
-                if (n < 0)
-                    throw std::runtime_error("Read error: " + src.errorString().toStdString());
-                if (n == 0)
-                    break;
-                if (out.write(buf, n) != n)
-                    throw std::runtime_error("Write error: " + out.errorString().toStdString());
-            }
-        },
-        nullptr);
-}
-
-// Shows the progress window for the length of a scope.
-class TProgressScope
-{
-public:
-    explicit TProgressScope(IProgress* p) : m_p(p)
-    {
-        if (m_p)
-            m_p->begin(false);
-    }
-    ~TProgressScope()
-    {
-        if (m_p)
-            m_p->end();
-    }
-    TProgressScope(const TProgressScope&) = delete;
-    TProgressScope& operator=(const TProgressScope&) = delete;
-
-private:
-    IProgress* m_p;
-};
 
 } // namespace
 
@@ -343,12 +235,8 @@ void TApplicationList::SortAllCustomersByNumber()
 
 std::string TApplicationList::NewCustomerNumber(long start) const
 {
-    const std::string prefix = formatMmddyy(TClock::today()) + "-";
-    for (long n = start;; ++n) {
-        std::string candidate = prefix + std::to_string(n);
-        if (!m_allCustomers.hasCustomerNumber(candidate))
-            return candidate;
-    }
+    return NextCustomerNumber(TClock::today(), start,
+                              [this](const std::string& n) { return m_allCustomers.hasCustomerNumber(n); });
 }
 
 void TApplicationList::AssignCustomerNumbers(TSharewareApp* app)
@@ -369,7 +257,7 @@ void TApplicationList::assignCustomerNumbers(TSharewareApp* app, long& next)
             continue;
         const std::string number = NewCustomerNumber(next);
         c->SetCustomerNumber(number);
-        next = static_cast<long>(parseIntegerText(std::string_view(number).substr(7), 0)) + 1;
+        next = static_cast<long>(CustomerNumberCounter(number).value_or(0)) + 1;
     }
     if (m_progress) {
         m_progress->setStatusText(remembered);
@@ -399,246 +287,51 @@ void TApplicationList::AssignMissingCustomerNumbers()
 
 void TApplicationList::WriteDatabase(TStreamWriter& out, bool showProgress) const
 {
-    if (m_apps.empty())
-        return;
-    out.writeBytes("NEWZOVFILE1.2");
-    // A file whose current application lies outside the list never loads again;
-    // with no current application the first one is stored instead.
-    const long current = m_current ? IndexOf(m_current) : -1;
-    out.writeInt32(current >= 0 ? static_cast<std::int32_t>(current) : 0);
-    out.writeInt32(m_selectedStationery);
-    m_author.WriteBlock(out);
-    m_stationeries.WriteTo(out);
-    m_author.WriteBlock(out);
-    out.writeInt32(static_cast<std::int32_t>(m_generalNotes.size()));
-    out.writeBytes(m_generalNotes);
-    out.writeInt32(static_cast<std::int32_t>(m_apps.size()));
-    for (const auto& app : m_apps)
-        app->WriteBlock(out, showProgress);
-    m_outbox.WriteTo(out);
+    TDatabaseFile::Write(*this, out, showProgress);
 }
 
 bool TApplicationList::ReadDatabase(TStreamReader& in, bool live, bool showProgress)
 {
-    in.setBlock("header");
-    in.guard();
-    std::string tag;
-    // Read the tag byte by byte: a file shorter than the tag is not a database.
-    for (int i = 0; i < 10 && !in.atEnd(); ++i)
-        tag.push_back(static_cast<char>(in.readByte()));
-    std::string family, version;
-    if (tag == "NEWZOVFILE") {
-        family = "NEWZOVFILE";
-        version = in.readBytes(3);
-        if (ParseDecimal(version, 2) > 1.21f) {
-            m_ui->showMessage(
-                "",
-                std::string("This version of Tallyvane is too old for your customer database. "
-                            "Please upgrade to the latest version which is freely available at ") +
-                    kDownloadAddress,
-                TIcon::Warning);
-            return false;
-        }
-    } else if (tag.size() == 10 && tag.compare(0, 7, "ZOVFILE") == 0) {
-        family = "ZOVFILE";
-        version = tag.substr(7);
-    } else {
-        return false;
-    }
+    return TDatabaseFile(*this).Read(in, live, showProgress);
+}
 
-    // Everything is read into fresh objects and only taken over once the whole
-    // file has been read, so a damaged file never leaves half a profile behind.
-    if (live)
-        Clear();
-    TAuthorDetails author;
-    TStationeryList stationeries;
-    TOutBox outbox;
-    std::vector<std::unique_ptr<TSharewareApp>> apps;
+bool TApplicationList::SaveToFile(const QString& path, std::string* error)
+{
+    return TDatabaseFile(*this).Save(path, error);
+}
 
-    in.setBlock("header");
-    in.guard();
-    const std::int32_t currentIndex = in.readInt32();
-    const std::int32_t selectedStationery = in.readInt32();
-    author.ReadBlock(in);
-    stationeries.ReadFrom(in);
-    stationeries.Sort();
-    author.ReadBlock(in);
+bool TApplicationList::LoadFromFile(const QString& path)
+{
+    return TDatabaseFile(*this).Load(path);
+}
 
-    in.setBlock("general notes");
-    const std::int32_t notesLength = in.readInt32();
-    if (notesLength < 0 || notesLength >= kNotesLimit)
-        in.fail("Invalid General Notes length " + std::to_string(notesLength));
-    std::string notes = in.readBytes(notesLength);
+bool TApplicationList::CheckFileIntegrity(const QString& path, std::string* reason) const
+{
+    return TDatabaseFile::CheckIntegrity(m_paths, path, reason);
+}
 
-    in.setBlock("header");
-    const std::int32_t appCount = in.readInt32();
-    if (appCount < 0)
-        in.fail("Invalid application count " + std::to_string(appCount));
-    try {
-        for (std::int32_t i = 0; i < appCount; ++i) {
-            in.setBlock("application");
-            in.guard();
-            auto app = CreateApplication();
-            app->ReadBlock(in, live, showProgress);
-            apps.push_back(std::move(app));
-        }
-        if (!(family == "ZOVFILE" && version == "1.0"))
-            outbox.ReadFrom(in);
-        if (currentIndex < 0 || currentIndex >= appCount)
-            throw TFileFormatError("Current application index " + std::to_string(currentIndex) +
-                                       " is outside the application list",
-                                   "header", 13);
-    } catch (...) {
-        for (auto& a : apps)
-            a.reset();
-        throw;
-    }
+QString TApplicationList::BackupPath(const QString& path)
+{
+    return TDatabaseFile::BackupPath(path);
+}
 
-    m_loadedFamily = family;
-    m_loadedVersion = version;
-    if (!live) {
-        return true; // the scratch objects go with this scope
-    }
-    m_author = std::move(author);
-    m_stationeries = std::move(stationeries);
-    m_outbox = std::move(outbox);
-    m_generalNotes = std::move(notes);
+void TApplicationList::adopt(TDatabaseContents&& file, bool showProgress)
+{
+    m_author = std::move(file.author);
+    m_stationeries = std::move(file.stationeries);
+    m_outbox = std::move(file.outbox);
+    m_generalNotes = std::move(file.generalNotes);
     if (const auto z = m_generalNotes.find('\0'); z != std::string::npos)
         m_generalNotes.resize(z);
-    m_selectedStationery = selectedStationery;
-    for (auto& a : apps)
+    m_selectedStationery = file.selectedStationery;
+    for (auto& a : file.apps)
         m_apps.push_back(std::move(a));
-    m_current = m_apps[static_cast<std::size_t>(currentIndex)].get();
+    m_current = m_apps[static_cast<std::size_t>(file.currentIndex)].get();
     if (ApplicationRead)
         for (auto& a : m_apps)
             ApplicationRead(*a, showProgress);
     if (DatabaseReplaced)
         DatabaseReplaced();
-    return true;
-}
-
-QString TApplicationList::BackupPath(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    return QDir(info.path()).filePath(base + QStringLiteral(".~ov"));
-}
-
-bool TApplicationList::CheckFileIntegrity(const QString& path, std::string* reason) const
-{
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        if (reason)
-            *reason = f.exists() ? f.errorString().toStdString() : "File not found";
-        return false;
-    }
-    Options o;
-    o.paths = m_paths;
-    TSilentUserInterface silent;
-    o.ui = &silent;
-    TApplicationList scratch(std::move(o));
-    scratch.m_shutdownRequested = true; // a scratch read never reports missing country codes
-    try {
-        TStreamReader in(f);
-        if (!scratch.ReadDatabase(in, false, false)) {
-            if (reason)
-                *reason = "invalid zov file";
-            return false;
-        }
-    } catch (const TFileFormatError& e) {
-        if (reason)
-            *reason = e.describe();
-        return false;
-    } catch (const std::exception& e) {
-        if (reason)
-            *reason = e.what();
-        return false;
-    }
-    return true;
-}
-
-bool TApplicationList::SaveToFile(const QString& path, std::string* error)
-{
-    if (m_progress) {
-        m_progress->setStatusText("Saving database to disk...");
-        m_progress->processEvents();
-    }
-    bool ok = false;
-    {
-        TProgressScope scope(m_progress);
-        if (m_progress) {
-            m_progress->setGaugeVisible(false);
-            m_progress->setLabel("Checking integrity of previous database file... This can take some time if "
-                                 "the file is big...");
-            m_progress->processEvents();
-        }
-        // A damaged or missing previous file leaves the older backup alone.
-        if (CheckFileIntegrity(path)) {
-            const QString backup = BackupPath(path);
-            if (copyFileAtomically(path, backup))
-                QFile::setPermissions(backup, kOwnerOnly);
-        }
-        if (BeforeSave)
-            BeforeSave();
-        if (m_progress)
-            m_progress->setGaugeVisible(true);
-        ok = writeFileAtomically(
-            path,
-            [this](QIODevice& dev) {
-                TStreamWriter out(dev);
-                WriteDatabase(out, true);
-                out.flush();
-            },
-            error);
-    }
-    if (m_progress) {
-        m_progress->setStatusText("Idle");
-        m_progress->processEvents();
-    }
-    return ok;
-}
-
-bool TApplicationList::LoadFromFile(const QString& path)
-{
-    if (m_progress) {
-        m_progress->setStatusText("Loading database from disk...");
-        m_progress->processEvents();
-    }
-    if (QFileInfo::exists(path)) {
-        bool loaded = false;
-        {
-            TProgressScope scope(m_progress);
-            QFile f(path);
-            try {
-                if (!f.open(QIODevice::ReadOnly))
-                    throw std::runtime_error("bad file");
-                TStreamReader in(f);
-                loaded = ReadDatabase(in, true, true);
-            } catch (const std::exception&) {
-                loaded = false;
-            }
-        }
-        if (m_progress)
-            m_progress->setStatusText("Idle");
-        if (!loaded) {
-            Clear();
-            const QString backup = BackupPath(path);
-            if (QFileInfo(path).suffix() == QLatin1String("zov") && path.endsWith(QLatin1String(".zov")) &&
-                QFileInfo::exists(backup) && LoadFromFile(backup)) {
-                m_ui->showMessage("Sorry...",
-                                  "The file " + path.toStdString() +
-                                      " was corrupt or missing. The last automatically saved backup file has "
-                                      "been loaded instead.",
-                                  TIcon::Warning);
-                return true;
-            }
-            return false;
-        }
-    }
-    AssignMissingCustomerNumbers();
-    return true;
 }
 
 void TApplicationList::WriteSnapshot(const std::string& label)

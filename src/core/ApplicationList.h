@@ -23,6 +23,7 @@ namespace tv {
 class TSettings;
 class TStreamReader;
 class TStreamWriter;
+struct TDatabaseContents;
 
 // Where the program's files live: read-only data that ships with it
 // ("Country Codes.txt", "Default.zov", help) and the user's working folder
@@ -114,7 +115,7 @@ public:
     void AssignCustomerNumbers(TSharewareApp* app);
     void AssignMissingCustomerNumbers();
 
-    // --- the file ------------------------------------------------------------
+    // --- the file (TDatabaseFile) ------------------------------------------------
     void WriteDatabase(TStreamWriter& out, bool showProgress) const;
     // Raises TFileFormatError on damage; false when the data is no database or
     // was written by a newer version (after telling the user).
@@ -159,6 +160,9 @@ public:
     bool destroying() const { return m_destroying; }
 
 private:
+    friend class TDatabaseFile;
+    // Takes over what a live read of the file produced.
+    void adopt(TDatabaseContents&& file, bool showProgress);
     void clearApplications();
     void assignCustomerNumbers(TSharewareApp* app, long& next);
 

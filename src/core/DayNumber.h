@@ -34,4 +34,11 @@ std::optional<TDay> parseIsoDay(const std::string& text);
 // "mmddyy" of a day, used in customer numbers.
 std::string formatMmddyy(TDay day);
 
+// Two-digit years: 70 to 99 are 1970 to 1999, 00 to 69 are 2000 to 2069.
+inline constexpr int kTwoDigitYearPivot = 70;
+constexpr int FullYearFromTwoDigits(int yy)
+{
+    return yy >= kTwoDigitYearPivot ? 1900 + yy : 2000 + yy;
+}
+
 } // namespace tv

@@ -1,5 +1,6 @@
 #include "core/Kunde.h"
 
+#include "core/CustomerNumber.h"
 #include "core/Money.h"
 #include "core/SharewareApp.h"
 #include "core/Stream.h"
@@ -120,25 +121,9 @@ void TKunde::setText(Text t, std::string_view value)
 
 void TKunde::updateDateEntered()
 {
-    const std::string_view n = text(kCustomerNumber);
-    if (n.size() <= 5)
-        return;
-    int v[3];
-    for (int k = 0; k < 3; ++k) {
-        const char a = n[static_cast<std::size_t>(2 * k)], b = n[static_cast<std::size_t>(2 * k + 1)];
-        if (a < '0' || a > '9' || b < '0' || b > '9')
-            return; // not a number this program made; the date stays as it was
-        v[k] = (a - '0') * 10 + (b - '0');
-    }
-    const int year = v[2] >= 70 ? 1900 + v[2] : 2000 + v[2];
-    const int month = v[0], day = v[1];
-    if (month < 1 || month > 12 || day < 1)
-        return;
-    const std::int64_t d = dayFromYmd(year, month, day);
-    const TYmd back = ymdFromDay(static_cast<TDay>(d));
-    if (back.month != month || back.day != day)
-        return;
-    m_dateEntered = static_cast<TDay>(d);
+    // A number this program did not make leaves the date as it was.
+    if (const auto day = CustomerNumberDate(text(kCustomerNumber)))
+        m_dateEntered = *day;
 }
 
 std::string TKunde::PriceText() const

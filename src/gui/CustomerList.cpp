@@ -2,6 +2,7 @@
 
 #include "core/ApplicationList.h"
 #include "core/Cp1252.h"
+#include "core/CustomerNumber.h"
 #include "core/DayNumber.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
@@ -78,33 +79,6 @@ std::optional<int> readDecimal(std::string_view s)
     return v;
 }
 
-struct IdParts
-{
-    int year, month, day, number;
-};
-
-std::optional<IdParts> readCustomerId(std::string_view id)
-{
-    if (id.size() < 8 || id[6] != '-')
-        return std::nullopt;
-    const auto month = readDecimal(id.substr(0, 2));
-    const auto day = readDecimal(id.substr(2, 2));
-    const auto yy = readDecimal(id.substr(4, 2));
-    const auto number = readDecimal(id.substr(7));
-    if (!month || !day || !yy || !number)
-        return std::nullopt;
-    return IdParts{*yy + (*yy >= 70 ? 1900 : 2000), *month, *day, *number};
-}
-
-int compareIdParts(const IdParts& a, const IdParts& b)
-{
-    for (const auto& [x, y] : {std::pair{a.year, b.year}, std::pair{a.month, b.month},
-                               std::pair{a.day, b.day}, std::pair{a.number, b.number}})
-        if (x != y)
-            return x < y ? -1 : 1;
-    return 0;
-}
-
 QString dateText(TDay day)
 {
     // Days carry no time of day, so the short date alone is the whole text.
@@ -128,13 +102,7 @@ QString customerColumnCaption(int column)
 
 int compareCustomerIds(std::string_view a, std::string_view b)
 {
-    const auto pa = readCustomerId(a);
-    const auto pb = readCustomerId(b);
-    if (pa && pb)
-        return compareIdParts(*pa, *pb);
-    if (pa.has_value() != pb.has_value())
-        return pa ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    return CompareCustomerNumbers(a, b);
 }
 
 std::vector<TColumnLayoutEntry> parseColumnLayout(std::string_view text)
@@ -352,7 +320,7 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
     // comparison the proxy makes to two integers.
     std::function<int(int, int)> cmp;
     std::vector<QString> texts;
-    std::vector<std::optional<IdParts>> ids;
+    std::vector<std::optional<TCustomerNumberParts>> ids;
     switch (sortKind(column)) {
     case SortKind::Number:
         cmp = [this](int a, int b) {
@@ -374,12 +342,12 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
         // whole sort.
         ids.reserve(n);
         for (const TKunde* c : m_rows)
-            ids.push_back(readCustomerId(c->text(TKunde::kCustomerNumber)));
+            ids.push_back(ParseCustomerNumber(c->text(TKunde::kCustomerNumber)));
         cmp = [this, &ids](int a, int b) {
             const auto& x = ids[static_cast<std::size_t>(a)];
             const auto& y = ids[static_cast<std::size_t>(b)];
             if (x && y)
-                return compareIdParts(*x, *y);
+                return CompareCustomerNumberParts(*x, *y);
             return compareCustomerIds(m_rows[a]->text(TKunde::kCustomerNumber),
                                       m_rows[b]->text(TKunde::kCustomerNumber));
         };

@@ -1,5 +1,6 @@
 #include "core/Cp1252.h"
 #include "core/Settings.h"
+#include "core/ShareDir.h"
 #include "gui/AddCustomerForm.h"
 #include "gui/CustomerFindForm.h"
 #include "gui/DownloadTimeForm.h"
@@ -26,28 +27,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-
-namespace {
-
-// Read-only program data: a chosen folder, the build tree while developing,
-// else the installed share folder.
-QString findShareDir()
-{
-    const QByteArray env = qgetenv("TALLYVANE_SHARE_DIR");
-    if (!env.isEmpty())
-        return QFile::decodeName(env);
-    const QString build = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
-    if (QFileInfo::exists(build + QStringLiteral("/Default.zov")))
-        return build;
-    // Beside the program first, so that an installed tree can be moved.
-    const QString beside = QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("../" TALLYVANE_INSTALL_DATADIR "/tallyvane"));
-    if (QFileInfo::exists(beside + QStringLiteral("/Default.zov")))
-        return QDir::cleanPath(beside);
-    return QStringLiteral(TALLYVANE_INSTALL_DATA_DIR);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -114,7 +93,7 @@ int main(int argc, char** argv)
         break;
     }
 
-    const QString shareDir = findShareDir();
+    const QString shareDir = tv::findShareDir();
     QApplication::setWindowIcon(QIcon(QDir(shareDir).filePath(QStringLiteral("tallyvane.svg"))));
     tv::gui::THelp::setHelpFolder(QDir(shareDir).filePath(QStringLiteral("help")));
     tv::TGlobalBlowFish::Create();

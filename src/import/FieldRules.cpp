@@ -357,18 +357,20 @@ bool readDelimited(const TNotification& notification, TFieldKind kind, char sepa
 }
 
 // Finds the label line; nothing when every line holding a label also holds the exclusion.
-std::optional<std::size_t> findLabelLine(const TNotification& notification, const std::string& a,
-                                         const std::string& b, const std::string& c, std::string& value)
+std::optional<std::size_t> findLabelLine(const TNotification& notification, const std::string& label,
+                                         const std::string& alternative, const std::string& exclusion,
+                                         std::string& value)
 {
     for (std::size_t i = 0; i < notification.lines.size(); ++i) {
         const std::string& line = notification.lines[i];
-        const std::size_t atA = a.empty() ? std::string::npos : line.find(a);
-        const std::size_t atB = b.empty() ? std::string::npos : line.find(b);
-        if (atA == std::string::npos && atB == std::string::npos)
+        const std::size_t atLabel = label.empty() ? std::string::npos : line.find(label);
+        const std::size_t atAlternative = alternative.empty() ? std::string::npos : line.find(alternative);
+        if (atLabel == std::string::npos && atAlternative == std::string::npos)
             continue;
-        if (!c.empty() && Contains(line, c))
+        if (!exclusion.empty() && Contains(line, exclusion))
             continue;
-        value = atA != std::string::npos ? line.substr(atA + a.size()) : line.substr(atB + b.size());
+        value = atLabel != std::string::npos ? line.substr(atLabel + label.size())
+                                             : line.substr(atAlternative + alternative.size());
         return i;
     }
     return std::nullopt;
@@ -400,11 +402,13 @@ bool readByRule(const TServiceDefinition& def, const TFieldRule& rule,
     if (preset) {
         n.value = *preset;
     } else {
-        const std::string& a = !rule.probe.empty() && Contains(text, rule.probe) ? rule.probeLabel : rule.a;
-        const bool present = (!a.empty() && Contains(text, a)) || (!rule.b.empty() && Contains(text, rule.b));
+        const std::string& label =
+            !rule.probe.empty() && Contains(text, rule.probe) ? rule.probeLabel : rule.label;
+        const bool present = (!label.empty() && Contains(text, label)) ||
+                             (!rule.alternative.empty() && Contains(text, rule.alternative));
         if (!present)
             return rule.emptyWhenAbsent;
-        n.labelLine = findLabelLine(notification, a, rule.b, rule.c, n.value);
+        n.labelLine = findLabelLine(notification, label, rule.alternative, rule.exclusion, n.value);
         if (!n.labelLine) {
             n.value.clear();
             return false;

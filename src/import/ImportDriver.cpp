@@ -2,33 +2,26 @@
 
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
-#include "core/Cp1252.h"
+#include "core/CustomerNumber.h"
 #include "core/Kunde.h"
-#include "core/Money.h"
-#include "core/ReferenceLists.h"
 #include "core/SharewareApp.h"
 #include "import/FieldRules.h"
-#include "import/OrderDate.h"
+#include "import/ImportLogs.h"
+#include "import/NotificationFields.h"
+#include "import/NumberPlanner.h"
 #include "import/Recognition.h"
+#include "import/SingleNameIndex.h"
 #include "import/TextUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <map>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,428 +29,24 @@ namespace tv {
 
 namespace {
 
-using K = TFieldKind;
-
 constexpr const char* kTitle = "Tallyvane";
-constexpr const char* kFailureLogName = "missing customers.txt";
-constexpr const char* kDuplicateLogName = "mentioned twice.txt";
 constexpr const char* kWorkFileName = "toimport.txt";
-constexpr int kFailScore = 10;
 
-// A missing field adds its weight to the notification's score; at 10 the
-// notification is not trusted enough to become a customer.
-struct TFieldWeight
+// The search start after `number`: its counter plus one; raises when it has no counter.
+long searchStartAfter(const std::string& number)
 {
-    TFieldKind kind;
-    int weight;
-};
-
-// The file import reads in this order.
-constexpr std::array<TFieldWeight, 22> kFileWeights = {{
-    {K::FirstName, 5},
-    {K::LastName, 5},
-    {K::Address1, 3},
-    {K::MiscInformation, 0},
-    {K::Address2, 1},
-    {K::Comments, 0},
-    {K::RegistrationCode, 0},
-    {K::Phone, 3},
-    {K::Fax, 0},
-    {K::EMail, 5},
-    {K::City, 3},
-    {K::State, 3},
-    {K::Country, 3},
-    {K::ZipCode, 3},
-    {K::OrderId, 3},
-    {K::CardNumber, 3},
-    {K::NameOnCard, 3},
-    {K::CardType, 3},
-    {K::CardValidThru, 3},
-    {K::Price, 2},
-    {K::Company, 3},
-    {K::Quantity, 3},
-}};
-
-// A single pasted notification is judged a little more leniently on the address.
-constexpr std::array<TFieldWeight, 22> kSingleWeights = {{
-    {K::FirstName, 5},
-    {K::LastName, 5},
-    {K::Address1, 3},
-    {K::Address2, 1},
-    {K::MiscInformation, 0},
-    {K::Comments, 0},
-    {K::RegistrationCode, 0},
-    {K::Phone, 3},
-    {K::Fax, 0},
-    {K::EMail, 5},
-    {K::City, 2},
-    {K::State, 1},
-    {K::Country, 3},
-    {K::ZipCode, 2},
-    {K::OrderId, 3},
-    {K::CardNumber, 3},
-    {K::NameOnCard, 3},
-    {K::CardType, 3},
-    {K::CardValidThru, 3},
-    {K::Price, 2},
-    {K::Company, 2},
-    {K::Quantity, 2},
-}};
-
-struct TReadFields
-{
-    std::array<std::string, kFieldKindCount> value;
-    int score = 0;
-    std::string reason;
-    QDateTime orderDate;
-
-    const std::string& operator[](TFieldKind k) const { return value[static_cast<std::size_t>(k)]; }
-    std::string& operator[](TFieldKind k) { return value[static_cast<std::size_t>(k)]; }
-};
-
-bool readInt32(const std::string& text, std::int32_t& out)
-{
-    bool ok = false;
-    const std::int64_t v = parseIntegerText(text, 0, &ok);
-    if (!ok || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
-template <std::size_t N>
-TReadFields readFields(const std::vector<std::string>& countryCodes, TNotification& notification,
-                       TService service, char separator, const std::array<TFieldWeight, N>& weights,
-                       const QDateTime& fallbackDate)
-{
-    TReadFields f;
-    for (const TFieldWeight& w : weights) {
-        if (f.score >= kFailScore)
-            break;
-        std::string& v = f[w.kind];
-        const bool found = ExtractField(countryCodes, notification, service, w.kind, separator, v);
-        if (!found) {
-            f.score += w.weight;
-            f.reason += w.kind == K::FirstName ? " " : ", ";
-            f.reason += FieldKindName(w.kind);
-        }
-        switch (w.kind) {
-        case K::Address2:
-            f[K::Address1] = f[K::Address1] + " " + v;
-            break;
-        case K::EMail:
-            if (!IsValidEmailAddress(v))
-                v.clear();
-            break;
-        case K::Quantity: {
-            std::int32_t n = 0;
-            if (!found) {
-                v = "1";
-            } else if (!readInt32(v, n)) {
-                v = "1";
-                f.score += 2;
-                f.reason += ", ";
-                f.reason += FieldKindName(K::Quantity);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (f.score < kFailScore)
-        f.orderDate = ReadOrderDate(notification, service, fallbackDate, separator);
-    return f;
-}
-
-// The price a notification states ("$19.95", "Euro12,50"), or the
-// application's list price times the licences when it states none or cannot
-// be read. Raises when even the list price does not fit.
-bool statedPrice(const std::string& priceText, std::int32_t& cents, std::string& currency)
-{
-    if (priceText.empty())
-        return false;
-    std::string amount;
-    if (priceText.front() == '$') {
-        currency = kCurrencyDollar;
-        amount = priceText.substr(1);
-    } else {
-        currency = kCurrencyEuro;
-        amount = importtext::CopyFrom(priceText, 5);
-    }
-    const double hundredths = static_cast<double>(ParseDecimal(amount, 2)) * 100.0;
-    // Out of range for the stored cents: not a price this program can keep.
-    if (!std::isfinite(hundredths) || std::fabs(hundredths) > 2.0e9)
-        return false;
-    // Written with two decimals and then rounded, so 19.95 in single
-    // precision (1994.99998...) becomes 1995 cents.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", hundredths);
-    const long long rounded = std::llround(std::strtod(buffer, nullptr));
-    if (rounded < std::numeric_limits<std::int32_t>::min() ||
-        rounded > std::numeric_limits<std::int32_t>::max())
-        return false;
-    cents = static_cast<std::int32_t>(rounded);
-    return true;
-}
-
-void setPrice(TKunde& customer, const std::string& priceText, const TSharewareApp& app)
-{
-    std::int32_t cents = 0;
-    std::string currency;
-    if (statedPrice(priceText, cents, currency)) {
-        customer.SetPriceCents(cents);
-        customer.SetCurrency(currency);
-        return;
-    }
-    const TApplicationList* list = app.list();
-    const bool dollars = !list || list->Author().DefaultCurrency() == kCurrencyDollar;
-    const std::int64_t unit =
-        parseIntegerText(dollars ? app.Details().PriceUSCents() : app.Details().PriceEuroCents(), 0);
-    if (unit < std::numeric_limits<std::int32_t>::min() || unit > std::numeric_limits<std::int32_t>::max())
-        throw std::runtime_error("list price out of range");
-    const std::int64_t total = unit * static_cast<std::int64_t>(customer.Licenses());
-    if (total < std::numeric_limits<std::int32_t>::min() || total > std::numeric_limits<std::int32_t>::max())
-        throw std::runtime_error("list price times licences out of range");
-    customer.SetPriceCents(static_cast<std::int32_t>(total));
-    customer.SetCurrency(dollars ? kCurrencyDollar : kCurrencyEuro);
-}
-
-// Everything but the customer number.
-void fillCustomer(TKunde& c, const TReadFields& f, TService service, bool addToMailingList,
-                  const TSharewareApp& app)
-{
-    c.SetFirstName(f[K::FirstName]);
-    c.SetLastName(f[K::LastName]);
-    c.SetEMail(f[K::EMail]);
-    c.SetAddress(f[K::Address1]);
-    c.SetComments(f[K::Comments]);
-    c.SetRegistrationKeys(f[K::RegistrationCode]);
-    c.SetCity(f[K::City]);
-    c.SetZip(f[K::ZipCode]);
-    c.SetState(f[K::State]);
-    c.SetCountry(f[K::Country]);
-    c.SetCustomData(f[K::MiscInformation]);
-    c.SetPhone(f[K::Phone]);
-    c.SetFax(f[K::Fax]);
-    c.SetCompany(f[K::Company]);
-    c.SetOrderID(f[K::OrderId]);
-    c.SetCardNumber(f[K::CardNumber]);
-    c.SetNameOnCard(f[K::NameOnCard]);
-    c.SetCardType(f[K::CardType]);
-    c.SetValidThru(f[K::CardValidThru]);
-    std::int32_t licences = 1;
-    if (!readInt32(f[K::Quantity], licences))
-        licences = 1;
-    c.SetLicenses(licences);
-    c.SetNewsletter(addToMailingList && IsValidEmailAddress(f[K::EMail]));
-    c.SetStatus(kStatusRegistered);
-    c.SetRegistrationDate(f.orderDate.isValid() ? dayFromQDate(f.orderDate.date()) : TClock::today());
-    c.SetRegistrationMethod(ServiceName(service));
-    setPrice(c, f[K::Price], app);
-}
-
-// The counter part of a customer number ("mmddyy-n"); raises when it is no integer.
-long counterOf(const std::string& number)
-{
-    std::int32_t n = 0;
-    if (number.size() <= 7 || !readInt32(number.substr(7), n))
+    const auto counter = CustomerNumberCounter(number);
+    if (!counter)
         throw std::runtime_error("customer number without a counter: " + number);
-    return std::max<long>(0, static_cast<long>(n) + 1);
-}
-
-// Finds the number NewCustomerNumber(start) would give, without trying every
-// taken number from `start` up: after a number borrowed from an earlier
-// purchase the search start falls back to that number's small counter, and a
-// large import would otherwise walk over all numbers it has handed out today
-// again and again. Numbers of today only become taken during a run (a replaced
-// entry hands its number to its successor), so runs of taken counters can be
-// skipped for good.
-class TNumberPlanner
-{
-public:
-    explicit TNumberPlanner(const TApplicationList& list) : m_list(list) {}
-
-    std::string next(long start)
-    {
-        prepare();
-        long n = std::max(0L, start);
-        std::vector<long> path;
-        for (auto it = m_skip.find(n); it != m_skip.end(); it = m_skip.find(n)) {
-            path.push_back(n);
-            n = it->second;
-        }
-        for (long p : path) // every counter passed on the way is taken up to n
-            m_skip[p] = n;
-        return m_prefix + std::to_string(n);
-    }
-
-    // A customer with this number has entered the database.
-    void taken(const std::string& number)
-    {
-        prepare();
-        if (const long n = todaysCounter(number); n >= 0 && !m_skip.count(n))
-            m_skip.emplace(n, n + 1);
-    }
-
-private:
-    void prepare()
-    {
-        const TDay today = TClock::today();
-        if (m_built && today == m_day)
-            return;
-        m_day = today;
-        m_prefix = formatMmddyy(today) + "-";
-        m_skip.clear();
-        for (const TKunde* c : m_list.AllCustomers())
-            if (const long n = todaysCounter(std::string(c->text(TKunde::kCustomerNumber))); n >= 0)
-                m_skip.emplace(n, n + 1);
-        m_built = true;
-    }
-
-    // The counter of a number of today's form as NewCustomerNumber writes it
-    // (no sign, no leading zeros); -1 for any other number.
-    long todaysCounter(const std::string& number) const
-    {
-        if (number.size() <= m_prefix.size() || number.compare(0, m_prefix.size(), m_prefix) != 0)
-            return -1;
-        const std::string digits = number.substr(m_prefix.size());
-        if (digits.size() > 18 || (digits.size() > 1 && digits.front() == '0') ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return -1;
-        return std::stol(digits);
-    }
-
-    const TApplicationList& m_list;
-    bool m_built = false;
-    TDay m_day = 0;
-    std::string m_prefix;
-    std::unordered_map<long, long> m_skip; // taken counter -> a higher counter; all between are taken
-};
-
-// The first customer of an application, in list order, with a given first
-// name or a given last name alone. The application's own search indexes names
-// only as pairs and would scan the whole list for every customer without
-// e-mail address and with one name missing (common in delimited files). Built
-// on first use; the run reports its additions and removals.
-class TSingleNameIndex
-{
-public:
-    explicit TSingleNameIndex(const TSharewareApp* app) : m_app(app) {}
-
-    TKunde* find(const std::string& first, const std::string& last)
-    {
-        if (!m_built) {
-            for (TKunde* c : m_app->CustomerList())
-                added(c, true);
-            m_built = true;
-        }
-        const auto& buckets = first.empty() ? m_byLast : m_byFirst;
-        const auto it = buckets.find(first.empty() ? last : first);
-        return it == buckets.end() || it->second.empty() ? nullptr : it->second.begin()->second;
-    }
-
-    void added(TKunde* c, bool building = false)
-    {
-        if (!m_built && !building)
-            return;
-        m_byFirst[c->FirstName()].emplace(c->appSeq(), c);
-        m_byLast[c->LastName()].emplace(c->appSeq(), c);
-    }
-
-    void removed(TKunde* c)
-    {
-        if (!m_built)
-            return;
-        m_byFirst[c->FirstName()].erase(c->appSeq());
-        m_byLast[c->LastName()].erase(c->appSeq());
-    }
-
-private:
-    const TSharewareApp* m_app;
-    bool m_built = false;
-    // By the application's sequence number, which follows the list order.
-    std::unordered_map<std::string, std::map<std::uint64_t, TKunde*>> m_byFirst, m_byLast;
-};
-
-// One of the two logs of a run. Lines go to a temporary file as they come, so
-// that a file of a million tiny fragments does not pile its log up in memory;
-// the log replaces the previous run's only when the run completes.
-class TLog
-{
-public:
-    explicit TLog(const QString& path) : m_file(path) {}
-
-    void open() { m_opened = m_file.open(QIODevice::WriteOnly); }
-    bool empty() const { return !m_any; }
-    void line(std::string_view text)
-    {
-        if (m_any)
-            m_buffer += "\r\n";
-        m_buffer += text;
-        m_any = true;
-        if (m_buffer.size() >= (1u << 20))
-            flush();
-    }
-    void lines(const std::vector<std::string>& texts)
-    {
-        for (const std::string& t : texts)
-            line(t);
-    }
-    // Replaces the previous log; false with `error` set when it cannot.
-    bool commit(std::string& error)
-    {
-        flush();
-        if (m_opened && m_file.commit())
-            return true;
-        error = m_file.errorString().toStdString();
-        return false;
-    }
-    QString path() const { return m_file.fileName(); }
-
-private:
-    void flush()
-    {
-        if (m_opened && !m_buffer.empty())
-            m_file.write(m_buffer.data(),
-                         static_cast<qint64>(m_buffer.size())); // a failure shows in commit()
-        m_buffer.clear();
-    }
-
-    QSaveFile m_file;
-    bool m_opened = false;
-    bool m_any = false;
-    std::string m_buffer;
-};
-
-std::string joinCrLf(const std::vector<std::string>& lines)
-{
-    std::size_t size = 0;
-    for (const std::string& l : lines)
-        size += l.size() + 2;
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            out += "\r\n";
-        out += lines[i];
-    }
-    return out;
-}
-
-std::string failedMailsFrom(const QDateTime& when)
-{
-    const QLocale locale = QLocale::system();
-    return "Failed Mails from " + qStringToCp1252(locale.toString(when.time(), QLocale::ShortFormat)) + " " +
-           qStringToCp1252(locale.toString(when.date(), QLocale::ShortFormat));
+    return std::max<long>(0, static_cast<long>(*counter) + 1);
 }
 
 class TImportRun
 {
 public:
     TImportRun(TApplicationList& list, const TImportRequest& request)
-        : m_list(list), m_request(request), m_failureLog(logPath(list, request, kFailureLogName)),
-          m_duplicateLog(logPath(list, request, kDuplicateLogName))
+        : m_list(list), m_request(request),
+          m_logs(request.logDir.isEmpty() ? list.Paths().dataDir : request.logDir, request.fallbackOrderDate)
     {
     }
 
@@ -477,16 +66,6 @@ private:
 
     void importOne(TNotification& notification, TService service);
     void resolveDuplicates(std::unique_ptr<TKunde> customer, const TNotification& notification);
-    void logFailure(const TNotification& notification, TService service, const std::string& reason);
-    void logBuildFailure(const TNotification& notification);
-    void logDuplicate(const TNotification& notification);
-    static QString logPath(const TApplicationList& list, const TImportRequest& request, const char* name)
-    {
-        return QDir(request.logDir.isEmpty() ? list.Paths().dataDir : request.logDir)
-            .filePath(QString::fromLatin1(name));
-    }
-    void writeLogs();
-    void writeLog(TLog& log);
 
     TApplicationList& m_list;
     const TImportRequest& m_request;
@@ -494,8 +73,7 @@ private:
     long m_searchStart = 0;
     TNumberPlanner m_numbers{m_list};
     TSingleNameIndex m_singleNames{m_request.application};
-    TLog m_failureLog;
-    TLog m_duplicateLog;
+    TImportLogs m_logs;
 };
 
 TImportResult TImportRun::run(std::string text)
@@ -573,8 +151,7 @@ TImportResult TImportRun::run(std::string text)
         return finish(r);
     };
 
-    m_failureLog.open();
-    m_duplicateLog.open();
+    m_logs.open();
     if (p)
         p->setLabel("Importing customers...");
     const std::size_t total = lines;
@@ -613,7 +190,7 @@ TImportResult TImportRun::run(std::string text)
         throw;
     }
 
-    writeLogs();
+    m_logs.commit(ui());
     m_result.completed = true;
     return finish(m_result);
 }
@@ -621,27 +198,27 @@ TImportResult TImportRun::run(std::string text)
 void TImportRun::importOne(TNotification& notification, TService service)
 {
     TSharewareApp& app = *m_request.application;
-    TReadFields f = readFields(app.CountryCodes(), notification, service, m_request.separator, kFileWeights,
-                               m_request.fallbackOrderDate);
+    TReadFields f = ReadNotificationFields(app.CountryCodes(), notification, service, m_request.separator,
+                                           TFieldScoring::File, m_request.fallbackOrderDate);
     if (f.score >= kFailScore) {
         ++m_result.failed;
-        logFailure(notification, service, f.reason);
+        m_logs.failure(notification, service, f.reason);
         return;
     }
 
     auto customer = std::make_unique<TKunde>(&app);
     try {
-        fillCustomer(*customer, f, service, m_request.addToMailingList, app);
-        const std::string& email = f[K::EMail];
+        FillCustomer(*customer, f, service, m_request.addToMailingList, app);
+        const std::string& email = f[TFieldKind::EMail];
         const long earlier = email.empty() ? -1 : m_list.FindInAllCustomers({}, {}, {}, email, {});
         std::string number =
             earlier >= 0 ? m_list.GetFromAllCustomers(static_cast<std::size_t>(earlier))->CustomerNumber()
                          : m_numbers.next(m_searchStart);
-        m_searchStart = counterOf(number);
+        m_searchStart = searchStartAfter(number);
         customer->SetCustomerNumber(number);
     } catch (const std::exception&) {
         ++m_result.failed;
-        logBuildFailure(notification);
+        m_logs.buildFailure(notification);
         return;
     }
     resolveDuplicates(std::move(customer), notification);
@@ -695,87 +272,7 @@ void TImportRun::resolveDuplicates(std::unique_ptr<TKunde> customer, const TNoti
         ++m_result.imported;
     }
     ++m_result.duplicates;
-    logDuplicate(notification);
-}
-
-void TImportRun::logFailure(const TNotification& notification, TService service, const std::string& reason)
-{
-    TLog& log = m_failureLog;
-    if (log.empty()) {
-        log.line("************** Tallyvane version " + ProgramVersionText() +
-                 " parse error log*************");
-        log.line({});
-        log.line("This file contains the text that could not be parsed by Tallyvane ");
-        log.line("during the last parse from file operation.");
-        log.line("Where the reason reads \"Unknown mail type\", the mail probably comes from a registration");
-        log.line("service that Tallyvane does not support yet; the help lists the supported services.");
-        log.line("Other reasons name the fields that could not be found in the mail.");
-        log.line("If you need an import filter for another service, write to support@tallyvane.org");
-        log.line("and include one of the mails below.");
-        log.line({});
-        log.line(failedMailsFrom(m_request.fallbackOrderDate));
-    }
-    log.line({});
-    log.line({});
-    log.line("************** Next Mail *************");
-    log.line({});
-    log.line("-----Parsed Mail type: " + ServiceName(service) + "-----");
-    log.line({});
-    log.line("-----Reason for parse fail:-------");
-    log.line({});
-    if (service == TService::Unrecognised)
-        log.line("-----Unknown mail type-------");
-    else
-        log.line("-----Invalid or missing " + reason + "-------");
-    log.line({});
-    log.line({});
-    log.line("Mail Text:");
-    log.lines(notification.lines);
-}
-
-void TImportRun::logBuildFailure(const TNotification& notification)
-{
-    TLog& log = m_failureLog;
-    if (log.empty()) {
-        log.line({});
-        log.line({});
-        log.line(failedMailsFrom(m_request.fallbackOrderDate));
-    }
-    log.line({});
-    log.line("*******Next Mail*************");
-    log.line("Mail Text:");
-    log.lines(notification.lines);
-}
-
-void TImportRun::logDuplicate(const TNotification& notification)
-{
-    TLog& log = m_duplicateLog;
-    if (log.empty())
-        log.line("These mails have been successfully parsed, but the customers contained within were "
-                 "already entered into the database");
-    log.line({});
-    log.line({});
-    log.line("************** Next Mail *************");
-    log.line({});
-    log.lines(notification.lines);
-}
-
-void TImportRun::writeLogs()
-{
-    writeLog(m_failureLog);
-    writeLog(m_duplicateLog);
-}
-
-void TImportRun::writeLog(TLog& log)
-{
-    std::string error;
-    if (!log.commit(error)) {
-        // The customers are in; only the report of the run is lost.
-        ui().showMessage(kTitle,
-                         "The import log " + QDir::toNativeSeparators(log.path()).toStdString() +
-                             " could not be written: " + error,
-                         TIcon::Warning);
-    }
+    m_logs.duplicate(notification);
 }
 
 // Removes the work file however the command ends.
@@ -928,26 +425,17 @@ TSingleParse ParseSingleNotification(const TSharewareApp& application, const std
         SplitLastNotification(source, notification);
         const TService service = RecognizeService(notification);
         const std::vector<std::string>& countryCodes = application.CountryCodes();
-        ExtractField(countryCodes, notification, service, K::ApplicationName, ';', result.applicationName);
+        ExtractField(countryCodes, notification, service, TFieldKind::ApplicationName, ';',
+                     result.applicationName);
 
-        TReadFields f = readFields(countryCodes, notification, service, ';', kSingleWeights, TClock::now());
+        TReadFields f = ReadNotificationFields(countryCodes, notification, service, ';',
+                                               TFieldScoring::Single, TClock::now());
         if (f.score >= kFailScore) {
-            std::vector<std::string> report;
-            report.push_back("************** Tallyvane version " + ProgramVersionText() +
-                             " error log*************");
-            report.emplace_back("************** Next Mail *************");
-            report.emplace_back("-----Reason for parse fail:-------");
-            report.push_back(service == TService::Unrecognised
-                                 ? std::string("-----Unknown mail type-------")
-                                 : "-----Invalid or missing " + f.reason + "-------");
-            report.emplace_back();
-            report.emplace_back("Mail Text:");
-            report.insert(report.end(), notification.lines.begin(), notification.lines.end());
-            result.report = joinCrLf(report);
+            result.report = SingleParseReport(notification, service, f.reason);
             return result;
         }
         try {
-            fillCustomer(customer, f, service, true, application);
+            FillCustomer(customer, f, service, true, application);
         } catch (const std::exception&) {
             result.report = "Fatal exception while parsing registration fee - Error#1";
         }

@@ -1,6 +1,6 @@
 #include "import/Notification.h"
 
-#include "import/Services.h"
+#include "import/ServiceRegistry.h"
 #include "import/TextUtil.h"
 
 #include <algorithm>
@@ -12,80 +12,19 @@ using importtext::Contains;
 
 namespace {
 
-enum class TMarkerCondition
-{
-    None,
-    FollowingHasAddr1, // only GetSoftware's "ORDERID:" with an address below
-    LineHasCongratulations,
-};
-
-struct TStartMarker
-{
-    std::string text;
-    TMarkerCondition condition = TMarkerCondition::None;
-};
-
-// Tested in this order; the first hit decides.
-const std::vector<TStartMarker>& startMarkers()
-{
-    static const std::vector<TStartMarker> markers = {
-        {"A customer has just made a purchase of your product."},
-        {"The order, (see below) has been received"},
-        {"If a Ref.# is missing"},
-        {"*** Transaction Identification"},
-        {"This order has been successfully processed by DigiBuy:"},
-        {"Programm            ="},
-        {"Programm          ="},
-        {"Order ID             :"},
-        {"Product Name      :"},
-        {"PURCHASE #        :"},
-        {"S.O. #:"},
-        {"Program             ="},
-        {"Program              ="},
-        {"Qwerks"},
-        {"NorthStar Solutions Order Notification:"},
-        {"Program: #"},
-        {"This notification was sent using RegNet's automated on-line system."},
-        {"This notification was sent using Reg.Net's automated on-line system."},
-        {"Payment fee received:"},
-        {"This order has been successfully processed by Soft Shop:"},
-        {"This order has been successfully processed by SWREG:"},
-        {"ORDERID:", TMarkerCondition::FollowingHasAddr1},
-        {"Date/Time:"},
-        {"Date       :"},
-        {"MERCHANT:"},
-        {"ClickBank Client "},
-        {"ESELLERATE ORDER NOTICE"},
-        {"from " + std::string(WebDomainServiceName())},
-        {"prismcomm order notification"},
-        {"Time:"},
-        {"This email confirms that you have received a Payment"},
-        {"Sales Order:"},
-        {"maker of", TMarkerCondition::LineHasCongratulations},
-        {"*** Custom Transaction Identification ***"},
-    };
-    return markers;
-}
-
 constexpr std::string_view kAddr1 = "ADDR1:";
 
 bool isStart(std::string_view line, bool followingHasAddr1)
 {
-    for (const TStartMarker& m : startMarkers()) {
-        if (!Contains(line, m.text))
+    for (const importrules::TPlacedPhrase& marker : importrules::StartMarkers()) {
+        const importrules::TSignaturePhrase& phrase = *marker.phrase;
+        if (!Contains(line, phrase.text))
             continue;
-        switch (m.condition) {
-        case TMarkerCondition::None:
-            return true;
-        case TMarkerCondition::FollowingHasAddr1:
-            if (followingHasAddr1)
-                return true;
-            break;
-        case TMarkerCondition::LineHasCongratulations:
-            if (Contains(line, "Congratulations"))
-                return true;
-            break;
-        }
+        if (phrase.startsOnlyAboveAddress && !followingHasAddr1)
+            continue;
+        if (!phrase.alsoOnLine.empty() && !Contains(line, phrase.alsoOnLine))
+            continue;
+        return true;
     }
     return false;
 }

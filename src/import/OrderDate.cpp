@@ -4,6 +4,7 @@
 #include "import/TextUtil.h"
 
 #include "core/Clock.h"
+#include "core/DayNumber.h"
 #include "core/Money.h"
 
 #include <array>
@@ -287,9 +288,9 @@ TOptDate runReader(TNotification& n, const TDateReaderRule& rule, char separator
 
 long long CorrectTwoDigitYear(long long year)
 {
-    if (year < 70)
+    if (year < kTwoDigitYearPivot)
         year += 2000;
-    if (year < 1970)
+    if (year < 1900 + kTwoDigitYearPivot)
         year += 1900;
     return year;
 }

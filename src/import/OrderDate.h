@@ -15,7 +15,8 @@ namespace tv {
 QDateTime ReadOrderDate(TNotification& notification, TService service, const QDateTime& fallback,
                         char separator);
 
-// Two-digit years: 0-69 -> 2000-2069, 70-99 -> 1970-1999; four-digit years stay.
+// A year below the pivot gets 2000 added, then one still below 1970 gets 1900:
+// two-digit years as FullYearFromTwoDigits reads them, four-digit years stay.
 long long CorrectTwoDigitYear(long long year);
 
 } // namespace tv

@@ -2,6 +2,9 @@
 
 #include "import/TextUtil.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace tv::importrules {
 
 namespace {
@@ -187,6 +190,11 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::PSL,
         .displayName = "PSL",
+        .phrases =
+            {
+                {.text = "Program: #", .recognizedAt = 10, .startsAt = 160},
+                {.text = "If a Ref.# is missing", .recognizedAt = 10, .startsAt = 30},
+            },
         .rules =
             {
                 {K::FirstName, Label("First:", "Name:")},
@@ -214,6 +222,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::RegisterNow,
         .displayName = "Register Now",
+        .phrases =
+            {
+                {.text = "*** Transaction Identification", .recognizedAt = 30, .startsAt = 40},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -243,6 +255,12 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Netsales,
         .displayName = "Netsales",
+        .phrases =
+            {
+                {.text = "A customer has just made a purchase of your product.",
+                 .recognizedAt = 20,
+                 .startsAt = 10},
+            },
         .rules =
             {
                 {K::FirstName, Label("Name:")},
@@ -270,6 +288,11 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::DigiBuy,
         .displayName = "DigiBuy",
+        .phrases =
+            {
+                {.text = "DigiBuy:", .recognizedAt = 40},
+                {.text = "This order has been successfully processed by DigiBuy:", .startsAt = 50},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -298,6 +321,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::UKShareReg,
         .displayName = "UKShareReg",
+        .phrases =
+            {
+                {.text = "An order has been received for your software as follows:-", .recognizedAt = 50},
+            },
         .rules =
             {
                 {K::FirstName, Label("Name:")},
@@ -325,6 +352,11 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::ShareItGerman,
         .displayName = "ShareIt",
+        .phrases =
+            {
+                {.text = "Programm          =", .recognizedAt = 60, .startsAt = 70},
+                {.text = "Programm            =", .recognizedAt = 60, .startsAt = 60},
+            },
         .rules =
             {
                 {K::FirstName, Label("Vorname           =")},
@@ -351,6 +383,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::RegSoftFirst,
         .displayName = "RegSoft",
+        .phrases =
+            {
+                {.text = "Order ID             :", .recognizedAt = 80, .startsAt = 80},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -380,6 +416,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Yaskifo,
         .displayName = "Yaskifo",
+        .phrases =
+            {
+                {.text = "PURCHASE #        :", .recognizedAt = 70, .startsAt = 100},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -409,6 +449,11 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::ShareItEnglish,
         .displayName = "ShareIt",
+        .phrases =
+            {
+                {.text = "Program             =", .recognizedAt = 90, .startsAt = 120},
+                {.text = "Program              =", .recognizedAt = 90, .startsAt = 130},
+            },
         .rules =
             {
                 {K::FirstName, Label("First Name          =")},
@@ -436,6 +481,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::SoftwareLibrary,
         .displayName = "Software Library",
+        .phrases =
+            {
+                {.text = "S.O. #:", .recognizedAt = 100, .startsAt = 110},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -465,6 +514,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Qwerks,
         .displayName = "Qwerks",
+        .phrases =
+            {
+                {.text = "Qwerks", .recognizedAt = 110, .startsAt = 140},
+            },
         .rules =
             {
                 {K::FirstName, LabelNotOn("Name:", "Company")},
@@ -492,6 +545,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::NorthStar,
         .displayName = "NorthStar Solutions",
+        .phrases =
+            {
+                {.text = "NorthStar Solutions Order Notification:", .recognizedAt = 120, .startsAt = 150},
+            },
         .ownOrderDate = true,
         .prepare = northStarPrepare,
         .rules =
@@ -522,6 +579,15 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::RegNet,
         .displayName = "RegNet",
+        .phrases =
+            {
+                {.text = "This notification was sent using RegNet's automated on-line system.",
+                 .recognizedAt = 130,
+                 .startsAt = 170},
+                {.text = "This notification was sent using Reg.Net's automated on-line system.",
+                 .recognizedAt = 130,
+                 .startsAt = 180},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -558,6 +624,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Kagi,
         .displayName = "Kagi",
+        .phrases =
+            {
+                {.text = "Payment fee received:", .recognizedAt = 140, .startsAt = 190},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -593,6 +663,15 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::SWReg,
         .displayName = "SWReg",
+        .phrases =
+            {
+                {.text = "This order has been successfully processed by Soft Shop:",
+                 .recognizedAt = 150,
+                 .startsAt = 200},
+                {.text = "This order has been successfully processed by SWREG:",
+                 .recognizedAt = 150,
+                 .startsAt = 210},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -621,6 +700,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::GetSoftware,
         .displayName = "GetSoftware",
+        .phrases =
+            {
+                {.text = "ORDERID:", .recognizedAt = 160, .startsAt = 220, .startsOnlyAboveAddress = true},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -650,6 +733,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::RegSoftSecond,
         .displayName = "RegSoft",
+        .phrases =
+            {
+                {.text = "Product Name      :", .recognizedAt = 170, .startsAt = 90},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -677,6 +764,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Celexis,
         .displayName = "Celexis",
+        .phrases =
+            {
+                {.text = "Date/Time:", .recognizedAt = 180, .startsAt = 230},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -706,6 +797,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::BernardDG,
         .displayName = "BernardDG",
+        .phrases =
+            {
+                {.text = "Date       :", .recognizedAt = 190, .startsAt = 240},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -735,6 +830,11 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::WebDomain,
         .displayName = std::string(WebDomainServiceName()),
+        .phrases =
+            {
+                {.text = std::string(WebDomainServiceName()), .recognizedAt = 200},
+                {.text = "from " + std::string(WebDomainServiceName()), .startsAt = 280},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -764,6 +864,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::ESellerate,
         .displayName = "ESellerate",
+        .phrases =
+            {
+                {.text = "ESELLERATE ORDER NOTICE", .recognizedAt = 220, .startsAt = 270},
+            },
         .rules =
             {
                 {K::FirstName, Label("Name:")},
@@ -791,6 +895,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::MystikMedia,
         .displayName = "Mystik Media",
+        .phrases =
+            {
+                {.text = "MERCHANT:", .recognizedAt = 230, .startsAt = 250},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -817,6 +925,11 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::ClickBank,
         .displayName = "ClickBank",
+        .phrases =
+            {
+                {.text = "ClickBank", .recognizedAt = 210},
+                {.text = "ClickBank Client ", .startsAt = 260},
+            },
         .rules =
             {
                 {K::FirstName, Preset(clickBankFirstName)},
@@ -834,6 +947,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::PrismComm,
         .displayName = "PrismComm",
+        .phrases =
+            {
+                {.text = "prismcomm order notification", .recognizedAt = 240, .startsAt = 290},
+            },
         .rules =
             {
                 {K::FirstName, Label("Name:")},
@@ -857,12 +974,20 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Ziegler,
         .displayName = "Ziegler",
+        .phrases =
+            {
+                {.text = "Time:", .recognizedAt = 250, .startsAt = 300},
+            },
         .hasRules = false,
     });
 
     all.push_back({
         .service = S::PocketGear,
         .displayName = "PocketGear",
+        .phrases =
+            {
+                {.text = "The order, (see below) has been received", .recognizedAt = 270, .startsAt = 20},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -881,6 +1006,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Handango,
         .displayName = "Handango",
+        .phrases =
+            {
+                {.text = "maker of", .recognizedAt = 260, .startsAt = 330, .alsoOnLine = "Congratulations"},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -902,6 +1031,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::Shopthings,
         .displayName = "Shopthings",
+        .phrases =
+            {
+                {.text = "Sales Order:", .recognizedAt = 280, .startsAt = 320},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -931,6 +1064,12 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::PayPal,
         .displayName = "PayPal",
+        .phrases =
+            {
+                {.text = "This email confirms that you have received a Payment",
+                 .recognizedAt = 290,
+                 .startsAt = 310},
+            },
         .rules =
             {
                 {K::FirstName, Label("Buyer:")},
@@ -948,6 +1087,10 @@ std::vector<TServiceDefinition> buildRegistry()
     all.push_back({
         .service = S::CustomSystem,
         .displayName = "Custom System",
+        .phrases =
+            {
+                {.text = "*** Custom Transaction Identification ***", .recognizedAt = 300, .startsAt = 340},
+            },
         .ownOrderDate = true,
         .rules =
             {
@@ -998,6 +1141,44 @@ const std::vector<TServiceDefinition>& ServiceRegistry()
         return all;
     }();
     return registry;
+}
+
+namespace {
+
+// The phrases with a place given by `place`, in the order of their places.
+// Phrases of one service may share a place (either one recognises it); two
+// services at one place would leave the order to chance, a programming error.
+std::vector<TPlacedPhrase> placedPhrases(int TSignaturePhrase::*place)
+{
+    std::vector<std::pair<int, TPlacedPhrase>> placed;
+    for (const TServiceDefinition& def : ServiceRegistry())
+        for (const TSignaturePhrase& phrase : def.phrases)
+            if (phrase.*place > 0)
+                placed.push_back({phrase.*place, {&phrase, def.service}});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TPlacedPhrase> ordered;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (i > 0 && placed[i].first == placed[i - 1].first &&
+            placed[i].second.service != placed[i - 1].second.service)
+            std::abort();
+        ordered.push_back(placed[i].second);
+    }
+    return ordered;
+}
+
+} // namespace
+
+const std::vector<TPlacedPhrase>& RecognitionPhrases()
+{
+    static const std::vector<TPlacedPhrase> phrases = placedPhrases(&TSignaturePhrase::recognizedAt);
+    return phrases;
+}
+
+const std::vector<TPlacedPhrase>& StartMarkers()
+{
+    static const std::vector<TPlacedPhrase> markers = placedPhrases(&TSignaturePhrase::startsAt);
+    return markers;
 }
 
 const TServiceDefinition& ServiceDefinition(TService service)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The per-service knowledge the readers run on: display name, field rules,
-// the service's own normalisation steps and its order date reader. Adding a
-// service means adding one definition to the registry in ServiceRegistry.cpp
-// (plus its recognition and start-marker rows, whose order is global).
+// The per-service knowledge the readers run on: display name, the phrases that
+// recognise its notifications and mark where they start, field rules, the
+// service's own normalisation steps and its order date reader. Adding a
+// service means its code in Services.h and one definition in the registry in
+// ServiceRegistry.cpp.
 
 #include "import/Notification.h"
 #include "import/Services.h"
@@ -30,10 +31,10 @@ enum class TRuleKind
 struct TFieldRule
 {
     TRuleKind kind = TRuleKind::Fixed;
-    std::string a; // primary label
-    std::string b; // alternative label, for lines without `a`
-    std::string c; // lines holding this are passed over
-    // When the text holds `probe`, `probeLabel` replaces `a` (GetSoftware's empty home phone).
+    std::string label;       // what precedes the value
+    std::string alternative; // the label of lines without `label`
+    std::string exclusion;   // lines holding this are passed over
+    // When the text holds `probe`, `probeLabel` replaces `label` (GetSoftware's empty home phone).
     std::string probe;
     std::string probeLabel;
     // A label that the text may lack altogether; then the field is empty but found.
@@ -42,23 +43,23 @@ struct TFieldRule
     TSpecialFn special = nullptr;
 };
 
-inline TFieldRule Label(std::string a, std::string b = {})
+inline TFieldRule Label(std::string label, std::string alternative = {})
 {
     TFieldRule r;
     r.kind = TRuleKind::Label;
-    r.a = std::move(a);
-    r.b = std::move(b);
+    r.label = std::move(label);
+    r.alternative = std::move(alternative);
     return r;
 }
-inline TFieldRule LabelNotOn(std::string a, std::string exclusion)
+inline TFieldRule LabelNotOn(std::string label, std::string exclusion)
 {
-    TFieldRule r = Label(std::move(a));
-    r.c = std::move(exclusion);
+    TFieldRule r = Label(std::move(label));
+    r.exclusion = std::move(exclusion);
     return r;
 }
-inline TFieldRule LabelIfPresent(std::string a)
+inline TFieldRule LabelIfPresent(std::string label)
 {
-    TFieldRule r = Label(std::move(a));
+    TFieldRule r = Label(std::move(label));
     r.emptyWhenAbsent = true;
     return r;
 }
@@ -159,10 +160,31 @@ struct TDateReaderRule
     bool failsToToday = false; // else a failing reader gives the current date and time
 };
 
+// A phrase that tells a notification of this service by one of its lines.
+// Both tests run over all services' phrases in one order, and the first hit
+// decides: services share words ("Time:" lies inside "Date/Time:"), so each
+// phrase names its place. The places go in steps of ten, which leaves room
+// for a new service between two.
+struct TSignaturePhrase
+{
+    std::string text;
+    // Its place among the phrases recognition looks for in a notification's
+    // first line; 0: recognition does not look for it.
+    int recognizedAt = 0;
+    // Its place among the start markers, the lines a notification begins
+    // with when a file is cut apart; 0: no start marker.
+    int startsAt = 0;
+    // Both tests also need this on the same line.
+    std::string alsoOnLine{};
+    // As a start marker only when the text below the line holds "ADDR1:".
+    bool startsOnlyAboveAddress = false;
+};
+
 struct TServiceDefinition
 {
     TService service = TService::Unrecognised;
     std::string displayName{};
+    std::vector<TSignaturePhrase> phrases{};
     bool ownOrderDate = false;
     // Without rules every field is reported missing.
     bool hasRules = true;
@@ -181,5 +203,17 @@ const TServiceDefinition& ServiceDefinition(TService service);
 
 // Every service, indexed by code.
 const std::vector<TServiceDefinition>& ServiceRegistry();
+
+struct TPlacedPhrase
+{
+    const TSignaturePhrase* phrase;
+    TService service;
+};
+
+// The phrases recognition tests, in their order.
+const std::vector<TPlacedPhrase>& RecognitionPhrases();
+
+// The start markers, in their order.
+const std::vector<TPlacedPhrase>& StartMarkers();
 
 } // namespace tv::importrules

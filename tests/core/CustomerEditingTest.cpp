@@ -14,18 +14,6 @@ using namespace tv;
 
 namespace {
 
-// Also records the buttons of each question.
-class RecordingUi : public tvtest::ScriptedUi
-{
-public:
-    std::vector<unsigned> buttons;
-    TAnswer ask(const std::string& title, const std::string& text, TIcon icon, unsigned b) override
-    {
-        buttons.push_back(b);
-        return ScriptedUi::ask(title, text, icon, b);
-    }
-};
-
 class CustomerEditing : public ::testing::Test
 {
 protected:
@@ -67,6 +55,10 @@ struct PriceCase
     std::int64_t expected;
     bool generateCodes;
 };
+void PrintTo(const PriceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PriceRule : public ::testing::TestWithParam<PriceCase>
 {
@@ -129,6 +121,10 @@ struct PasteCase
     const char* last;
     std::optional<std::string> address, zip, city;
 };
+void PrintTo(const PasteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PasteAddress : public ::testing::TestWithParam<PasteCase>
 {
@@ -185,6 +181,10 @@ struct ValidationCase
     const char* text;
     TIcon icon;
 };
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Validation : public ::testing::TestWithParam<ValidationCase>
 {
@@ -194,7 +194,7 @@ TEST_P(Validation, ChecksInOrderAndShowsTheFirstFailure)
 {
     const ValidationCase& p = GetParam();
     QTemporaryDir dir;
-    RecordingUi ui;
+    tv::test::TScriptedUserInterface ui;
     auto list = tvtest::makeList(dir.path(), &ui);
     TSharewareApp* app = list->AddApplication("A");
     auto c = std::make_unique<TKunde>(app);
@@ -208,20 +208,22 @@ TEST_P(Validation, ChecksInOrderAndShowsTheFirstFailure)
     form.lastName = p.last;
     form.email = p.email;
     form.newsletter = p.newsletter;
-    ui.answers = p.answers;
+    ui.answers.assign(p.answers.begin(), p.answers.end());
 
     EXPECT_EQ(ValidateCustomerForm(*list, form, p.editMode, p.initialEmail, ui), p.valid);
     if (*p.title == '\0') {
-        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(ui.texts().empty());
         return;
     }
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, p.title);
-    EXPECT_EQ(ui.messages[0].text, p.text);
-    EXPECT_EQ(ui.messages[0].icon, p.icon);
+    ASSERT_EQ(ui.texts().size(), 1u);
+    // A warning asks; every other failure is told.
+    const auto& shown = p.icon == TIcon::Warning ? ui.questions : ui.messages;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, p.title);
+    EXPECT_EQ(shown[0].text, p.text);
+    EXPECT_EQ(shown[0].icon, p.icon);
     if (p.icon == TIcon::Warning) {
-        ASSERT_EQ(ui.buttons.size(), 1u);
-        EXPECT_EQ(ui.buttons[0], unsigned{kButtonYes | kButtonNo});
+        EXPECT_EQ(shown[0].buttons, unsigned{kButtonYes | kButtonNo});
     }
 }
 
@@ -670,6 +672,10 @@ struct MatchCase
     TFindCriteria criteria;
     bool matches;
 };
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FindMatching : public ::testing::TestWithParam<MatchCase>
 {

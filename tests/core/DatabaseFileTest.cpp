@@ -122,7 +122,7 @@ class DatabaseFile : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    tvtest::ScriptedUi ui;
+    tv::test::TScriptedUserInterface ui;
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
@@ -175,7 +175,7 @@ TEST_F(DatabaseFile, RoundTripIsByteExact)
     EXPECT_EQ(list2->Stationeries().Count(), 2u);
     EXPECT_EQ(list2->OutBox().Count(), 1u);
     EXPECT_EQ(list2->AllCustomers().size(), 6u);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.texts().empty());
 }
 
 TEST_F(DatabaseFile, EmptyListWritesNothingAndDoesNotLoad)
@@ -229,7 +229,7 @@ TEST_F(DatabaseFile, FormatVersions)
         {"OLDZOVFILE1.2", true, false, false},
     };
     for (const Case& c : cases) {
-        tvtest::ScriptedUi caseUi;
+        tv::test::TScriptedUserInterface caseUi;
         auto list = tvtest::makeList(dir.path(), &caseUi);
         const std::string file = handWrittenFile(c.magic, c.outbox);
         TStreamReader in(file.data(), file.size());
@@ -240,9 +240,9 @@ TEST_F(DatabaseFile, FormatVersions)
             ADD_FAILURE() << c.magic << ": " << e.what();
         }
         EXPECT_EQ(ok, c.loads) << c.magic;
-        EXPECT_EQ(!caseUi.messages.empty(), c.tooOld) << c.magic;
-        if (c.tooOld && !caseUi.messages.empty()) {
-            EXPECT_NE(caseUi.messages[0].text.find("too old for your customer database"), std::string::npos);
+        EXPECT_EQ(!caseUi.texts().empty(), c.tooOld) << c.magic;
+        if (c.tooOld && !caseUi.said().empty()) {
+            EXPECT_NE(caseUi.said()[0].text.find("too old for your customer database"), std::string::npos);
         }
     }
     // A 1.1 file of the older family without its outbox is cut short.
@@ -363,16 +363,15 @@ TEST_F(DatabaseFile, LoadFallsBackToBackup)
     const std::string good = readAll(db);
     writeAll(db, good.substr(0, 100));
 
-    tvtest::ScriptedUi loadUi;
+    tv::test::TScriptedUserInterface loadUi;
     auto loaded = tvtest::makeList(dir.path(), &loadUi);
     ASSERT_TRUE(loaded->LoadFromFile(db));
     EXPECT_EQ(loaded->Count(), 2u);
-    ASSERT_EQ(loadUi.messages.size(), 1u);
-    EXPECT_EQ(loadUi.messages[0].title, "Sorry...");
-    EXPECT_EQ(loadUi.messages[0].text,
-              "The file " + db.toStdString() +
-                  " was corrupt or missing. The last automatically saved backup file "
-                  "has been loaded instead.");
+    ASSERT_EQ(loadUi.said().size(), 1u);
+    EXPECT_EQ(loadUi.said()[0].title, "Sorry...");
+    EXPECT_EQ(loadUi.said()[0].text, "The file " + db.toStdString() +
+                                         " was corrupt or missing. The last automatically saved backup file "
+                                         "has been loaded instead.");
 
     // Upper-case extension: no fall-back.
     const QString upper = path("Other.ZOV");

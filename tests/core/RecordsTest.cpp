@@ -280,7 +280,7 @@ TEST_F(Records, NewApplicationDefaultsSurviveTheFile)
 
 TEST_F(Records, MissingCountryCodesAskForShutdown)
 {
-    tvtest::ScriptedUi ui;
+    tv::test::TScriptedUserInterface ui;
     TApplicationList::Options o;
     o.paths.shareDir = dir.path(); // holds no "Country Codes.txt"
     o.paths.dataDir = dir.path();
@@ -289,8 +289,8 @@ TEST_F(Records, MissingCountryCodesAskForShutdown)
     TSharewareApp* app = bare.AddApplication("A");
     EXPECT_NE(app, nullptr);
     EXPECT_TRUE(bare.ShutdownRequested());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "Tallyvane- Fatal error");
-    EXPECT_EQ(ui.messages[0].text,
+    ASSERT_EQ(ui.said().size(), 1u);
+    EXPECT_EQ(ui.said()[0].title, "Tallyvane- Fatal error");
+    EXPECT_EQ(ui.said()[0].text,
               "File Country Codes.txt is missing. Please re-install Tallyvane and try again");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptedUserInterface.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "gui/MainWindow.h"
@@ -18,50 +19,7 @@
 
 namespace tv::gui::test {
 
-// Message boxes for tests: every message is recorded, questions take their
-// answers from a queue (No, or Cancel, when it is empty).
-class TScriptedUserInterface : public IUserInterface
-{
-public:
-    struct Message
-    {
-        std::string title;
-        std::string text;
-        TIcon icon;
-    };
-
-    void showMessage(const std::string& title, const std::string& text, TIcon icon) override
-    {
-        messages.push_back({title, text, icon});
-    }
-    TAnswer ask(const std::string& title, const std::string& text, TIcon icon, unsigned buttons) override
-    {
-        questions.push_back({title, text, icon});
-        if (!answers.empty()) {
-            const TAnswer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return (buttons & kButtonNo) ? TAnswer::No : TAnswer::Cancel;
-    }
-    QStringList messageTexts() const
-    {
-        QStringList l;
-        for (const auto& m : messages)
-            l << QString::fromStdString(m.text);
-        return l;
-    }
-    void clear()
-    {
-        messages.clear();
-        questions.clear();
-        answers.clear();
-    }
-
-    std::vector<Message> messages;
-    std::vector<Message> questions;
-    std::deque<TAnswer> answers;
-};
+using TScriptedUserInterface = tv::test::TScriptedUserInterface;
 
 // A working folder of its own, scripted message boxes and a keyring in memory.
 class TGuiFixture

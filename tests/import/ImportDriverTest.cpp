@@ -1,5 +1,6 @@
 #include "import/ImportDriver.h"
 #include "ImportTestSupport.h"
+#include "ScriptedUserInterface.h"
 
 #include "core/ApplicationList.h"
 #include "core/Kunde.h"
@@ -23,22 +24,6 @@ using importtest::fixture;
 using tvtest::serialize;
 
 namespace {
-
-class RecordingUi : public tv::IUserInterface
-{
-public:
-    std::vector<std::string> titles, texts;
-    void showMessage(const std::string& title, const std::string& text, tv::TIcon) override
-    {
-        titles.push_back(title);
-        texts.push_back(text);
-    }
-    tv::TAnswer ask(const std::string& title, const std::string& text, tv::TIcon, unsigned) override
-    {
-        showMessage(title, text, tv::TIcon::Question);
-        return tv::TAnswer::No;
-    }
-};
 
 // Presses Cancel once it has been asked `after` times.
 class CancellingProgress : public tv::IProgress
@@ -141,7 +126,7 @@ protected:
     std::string log(const char* name) const { return readFile(m_dir.filePath(QString::fromLatin1(name))); }
     QString dir() const { return m_dir.path(); }
 
-    RecordingUi ui;
+    tv::test::TScriptedUserInterface ui;
     std::unique_ptr<tv::TApplicationList> list;
     tv::TSharewareApp* app = nullptr;
     tv::TSharewareApp* other = nullptr;
@@ -186,7 +171,7 @@ TEST_F(ImportDriver, OneNotificationBecomesARegisteredCustomer)
     EXPECT_EQ(list->AllCustomers().size(), 1u);
     EXPECT_EQ(log("missing customers.txt"), "");
     EXPECT_EQ(log("mentioned twice.txt"), "");
-    EXPECT_TRUE(ui.texts.empty());
+    EXPECT_TRUE(ui.texts().empty());
 }
 
 TEST_F(ImportDriver, NoMailingListWhenNotAsked)
@@ -584,9 +569,9 @@ TEST_F(ImportDriver, LogsThatCannotBeWrittenDoNotUndoTheImport)
     auto r = request(psl("Ann", "Lee", "ann@example.com"));
     r.logDir = QDir(dir()).filePath("no such folder");
     expectCounts(tv::ImportNotifications(*list, r), 1, 0, 0);
-    ASSERT_EQ(ui.texts.size(), 2u);
-    EXPECT_NE(ui.texts[0].find("missing customers.txt could not be written"), std::string::npos)
-        << ui.texts[0];
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_NE(ui.texts()[0].find("missing customers.txt could not be written"), std::string::npos)
+        << ui.texts()[0];
 }
 
 TEST_F(ImportDriver, TheDataFolderItselfCanBeImported)
@@ -633,9 +618,9 @@ TEST_F(ImportDriver, AFolderIsImportedThroughAWorkFileThatIsRemoved)
     EXPECT_FALSE(empty.completed);
     EXPECT_EQ(codeRuns, 1);
     EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("toimport.txt")));
-    ASSERT_EQ(ui.texts.size(), 2u);
-    EXPECT_EQ(ui.texts[0], "The specified file is empty");
-    EXPECT_EQ(ui.texts[1].rfind("Tallyvane could not open any of the specified files.", 0), 0u);
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_EQ(ui.texts()[0], "The specified file is empty");
+    EXPECT_EQ(ui.texts()[1].rfind("Tallyvane could not open any of the specified files.", 0), 0u);
 }
 
 TEST_F(ImportDriver, AFileThatCannotBeReadChangesNothing)
@@ -646,8 +631,8 @@ TEST_F(ImportDriver, AFileThatCannotBeReadChangesNothing)
     const auto result = tv::ImportCustomersFromPath(*list, r);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(result.cancelled);
-    ASSERT_EQ(ui.texts.size(), 1u);
-    EXPECT_NE(ui.texts[0].find("could not be opened"), std::string::npos);
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_NE(ui.texts()[0].find("could not be opened"), std::string::npos);
     EXPECT_EQ(serialize(*list), before);
     EXPECT_FALSE(list->HasSnapshot());
 }
@@ -672,17 +657,17 @@ TEST_F(ImportDriver, TheSizeLimitCountsTheLinesJoinedByCrLf)
     const std::size_t fill = tv::kImportTextLimit - (lfTail.size() + lineBreaks);
 
     expectCounts(tv::ImportNotificationText(*list, request(""), std::string(fill, 'x') + lfTail), 1, 0, 0);
-    EXPECT_TRUE(ui.texts.empty());
+    EXPECT_TRUE(ui.texts().empty());
 
     const auto refused = tv::ImportNotificationText(*list, request(""), std::string(fill + 1, 'x') + lfTail);
     EXPECT_FALSE(refused.completed);
-    ASSERT_EQ(ui.texts.size(), 1u);
-    EXPECT_EQ(ui.texts[0].rfind("The file(s) that should be imported exceed a size of 50MB.", 0), 0u);
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_EQ(ui.texts()[0].rfind("The file(s) that should be imported exceed a size of 50MB.", 0), 0u);
 
     // A file far over the limit is refused without being read whole.
     const auto big = tv::ImportNotifications(*list, request(std::string(tv::kImportTextLimit + 3, '\n')));
     EXPECT_FALSE(big.completed);
-    EXPECT_EQ(ui.texts.size(), 2u);
+    EXPECT_EQ(ui.texts().size(), 2u);
 }
 
 TEST_F(ImportDriver, NoByteSequenceBreaksTheImport)

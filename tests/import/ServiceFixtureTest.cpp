@@ -3,8 +3,12 @@
 #include "import/OrderDate.h"
 #include "import/Recognition.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <vector>
 
 using tv::TFieldKind;
@@ -26,6 +30,10 @@ struct ServiceCase
     TService service;
     std::vector<Field> fields;
 };
+void PrintTo(const ServiceCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 // One hand-made notification per service (tests/fixtures/import/notifications)
 // and what it must yield. Values are what the import stores, after every
@@ -366,28 +374,52 @@ std::string loadNotification(const char* file)
     return text;
 }
 
+// One case per fixture file, named after it ("00-psl.txt" -> "00_psl").
+class ServiceFixture : public ::testing::TestWithParam<ServiceCase>
+{
+};
+
+std::string caseName(const ::testing::TestParamInfo<ServiceCase>& info)
+{
+    std::string name = info.param.file;
+    name.erase(name.rfind('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 } // namespace
 
-TEST(ImportServices, EachServiceNotificationYieldsItsFields)
+TEST_P(ServiceFixture, YieldsItsFields)
 {
-    for (const ServiceCase& c : serviceCases()) {
-        SCOPED_TRACE(c.file);
-        const std::string text = loadNotification(c.file);
-        tv::TNotificationSource source(text);
-        tv::TNotification n;
-        tv::SplitLastNotification(source, n);
-        EXPECT_TRUE(source.Empty()) << "the notification was cut in two";
-        ASSERT_EQ(tv::RecognizeService(n), c.service);
-        for (const Field& f : c.fields) {
-            std::string value = "stale";
-            const bool found =
-                tv::ExtractField(importtest::smallCountryTable(), n, c.service, f.kind, ';', value);
-            EXPECT_EQ(value, f.value)
-                << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind) << ")";
-            EXPECT_EQ(found, f.found)
-                << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind) << ")";
-        }
+    const ServiceCase& c = GetParam();
+    const std::string text = loadNotification(c.file);
+    tv::TNotificationSource source(text);
+    tv::TNotification n;
+    tv::SplitLastNotification(source, n);
+    EXPECT_TRUE(source.Empty()) << "the notification was cut in two";
+    ASSERT_EQ(tv::RecognizeService(n), c.service);
+    for (const Field& f : c.fields) {
+        std::string value = "stale";
+        const bool found =
+            tv::ExtractField(importtest::smallCountryTable(), n, c.service, f.kind, ';', value);
+        EXPECT_EQ(value, f.value) << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind)
+                                  << ")";
+        EXPECT_EQ(found, f.found) << tv::FieldKindName(f.kind) << " (kind " << static_cast<int>(f.kind)
+                                  << ")";
     }
+}
+
+TEST(ImportServices, EveryFixtureFileHasItsCase)
+{
+    const QDir dir(QStringLiteral(TALLYVANE_IMPORT_FIXTURE_DIR "/notifications"));
+    std::vector<std::string> files;
+    for (const QString& f : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        files.push_back(f.toStdString());
+    std::vector<std::string> covered;
+    for (const ServiceCase& c : serviceCases())
+        covered.emplace_back(c.file);
+    std::sort(covered.begin(), covered.end());
+    EXPECT_EQ(files, covered);
 }
 
 TEST(ImportServices, AFileOfManyNotificationsSplitsBackIntoTheServices)
@@ -417,45 +449,44 @@ TEST(ImportServices, AFileOfManyNotificationsSplitsBackIntoTheServices)
     EXPECT_EQ(found, withoutUk);
 }
 
-TEST(ImportServices, EachServiceNotificationYieldsItsOrderDate)
+TEST_P(ServiceFixture, YieldsItsOrderDate)
 {
     // Every hand-made notification was placed on 5 March 2002; services
     // without a date of their own keep the date the caller passes in.
+    const ServiceCase& c = GetParam();
     importtest::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
     const QDateTime fallback(QDate(2001, 1, 1), QTime(0, 0));
-    for (const ServiceCase& c : serviceCases()) {
-        tv::TNotification n = importtest::notificationOf(loadNotification(c.file));
-        const bool ownDate = tv::HasOwnOrderDate(tv::ServiceName(c.service));
-        EXPECT_EQ(tv::ReadOrderDate(n, c.service, fallback, ';'),
-                  ownDate ? QDateTime(QDate(2002, 3, 5), QTime(0, 0)) : fallback)
-            << c.file;
-    }
+    tv::TNotification n = importtest::notificationOf(loadNotification(c.file));
+    const bool ownDate = tv::HasOwnOrderDate(tv::ServiceName(c.service));
+    EXPECT_EQ(tv::ReadOrderDate(n, c.service, fallback, ';'),
+              ownDate ? QDateTime(QDate(2002, 3, 5), QTime(0, 0)) : fallback);
 }
 
-TEST(ImportServices, CutOffNotificationsNeverBreakTheReaders)
+TEST_P(ServiceFixture, CutOffAnywhereNeverBreaksTheReaders)
 {
     // Mails arrive truncated; every reader must cope with a notification cut
     // anywhere (labels without values, markers without their end).
+    const ServiceCase& c = GetParam();
     importtest::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
-    for (const ServiceCase& c : serviceCases()) {
-        const std::string text = loadNotification(c.file);
-        for (std::size_t cut = 0; cut <= text.size(); cut += 3) {
-            tv::TNotification n = importtest::notificationOf(text.substr(0, cut));
-            for (int kind = 0; kind < tv::kFieldKindCount; ++kind) {
-                std::string value = "stale";
-                const bool found = tv::ExtractField(importtest::smallCountryTable(), n, c.service,
-                                                    static_cast<TFieldKind>(kind), ';', value);
-                // BernardDG's ZIP is the one field reported missing with its value kept.
-                const bool keepsValue =
-                    c.service == TService::BernardDG && static_cast<TFieldKind>(kind) == TFieldKind::ZipCode;
-                if (!found && !keepsValue) {
-                    ASSERT_EQ(value, "") << c.file << " cut at " << cut << " kind " << kind;
-                }
-                ASSERT_NE(value, "stale");
+    const std::string text = loadNotification(c.file);
+    for (std::size_t cut = 0; cut <= text.size(); cut += 3) {
+        tv::TNotification n = importtest::notificationOf(text.substr(0, cut));
+        for (int kind = 0; kind < tv::kFieldKindCount; ++kind) {
+            std::string value = "stale";
+            const bool found = tv::ExtractField(importtest::smallCountryTable(), n, c.service,
+                                                static_cast<TFieldKind>(kind), ';', value);
+            // BernardDG's ZIP is the one field reported missing with its value kept.
+            const bool keepsValue =
+                c.service == TService::BernardDG && static_cast<TFieldKind>(kind) == TFieldKind::ZipCode;
+            if (!found && !keepsValue) {
+                ASSERT_EQ(value, "") << "cut at " << cut << " kind " << kind;
             }
-            const QDateTime date =
-                tv::ReadOrderDate(n, c.service, QDateTime(QDate(2001, 1, 1), QTime(0, 0)), ';');
-            ASSERT_TRUE(date.isValid()) << c.file << " cut at " << cut;
+            ASSERT_NE(value, "stale");
         }
+        const QDateTime date =
+            tv::ReadOrderDate(n, c.service, QDateTime(QDate(2001, 1, 1), QTime(0, 0)), ';');
+        ASSERT_TRUE(date.isValid()) << "cut at " << cut;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImportServices, ServiceFixture, ::testing::ValuesIn(serviceCases()), caseName);

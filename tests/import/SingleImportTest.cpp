@@ -1,5 +1,6 @@
 #include "import/SingleImport.h"
 #include "ImportTestSupport.h"
+#include "ScriptedUserInterface.h"
 
 #include "core/ApplicationList.h"
 #include "core/Kunde.h"
@@ -18,27 +19,6 @@ using importtest::addCustomer;
 using importtest::fixture;
 
 namespace {
-
-struct Message
-{
-    std::string title, text;
-    tv::TIcon icon;
-};
-
-class RecordingUi : public tv::IUserInterface
-{
-public:
-    std::vector<Message> messages;
-    void showMessage(const std::string& title, const std::string& text, tv::TIcon icon) override
-    {
-        messages.push_back({title, text, icon});
-    }
-    tv::TAnswer ask(const std::string&, const std::string&, tv::TIcon, unsigned) override
-    {
-        ADD_FAILURE() << "the single import asks nothing";
-        return tv::TAnswer::Cancel;
-    }
-};
 
 // Records what the dialog was asked to show and answers from a script:
 // Cancel, or OK with an application index and (when set) a date.
@@ -96,11 +76,12 @@ class SingleImport : public ::testing::Test
 {
 protected:
     SingleImport() : m_clock(QDateTime(QDate(2024, 6, 11), QTime(9, 30))) { reset(); }
+    void TearDown() override { EXPECT_TRUE(ui.questions.empty()) << "the single import asks nothing"; }
 
     // A fresh database: PocketTally and DeskTally, the latter current.
     void reset()
     {
-        ui.messages.clear();
+        ui.clear();
         dialog = ScriptedDialog();
         codesFor.clear();
         list.reset();
@@ -122,7 +103,7 @@ protected:
                                             [this](tv::TSharewareApp& a) { codesFor.push_back(a.Name()); });
     }
 
-    RecordingUi ui;
+    tv::test::TScriptedUserInterface ui;
     ScriptedDialog dialog;
     std::vector<std::string> codesFor;
     std::unique_ptr<tv::TApplicationList> list;

@@ -68,7 +68,7 @@ TEST_F(KeygenCall, EachLibraryIsCalledThroughItsPreferredExportWithThatFormsArgu
             EXPECT_EQ(f[6], "custom \xE9");
         }
         EXPECT_TRUE(r.keyFile.empty());
-        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(ui.said().empty());
     }
 }
 
@@ -90,12 +90,12 @@ TEST_F(KeygenCall, InputsLongerThanABufferAreCutAndAFullOutputBufferIsReadToItsE
 TEST_F(KeygenCall, WithoutALibraryTheCallFailsWithItsMessageUnlessQuiet)
 {
     EXPECT_FALSE(call("Ann", true).ok);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
     EXPECT_FALSE(call("Ann", false).ok);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "Sorry...");
-    EXPECT_EQ(ui.messages[0].text, "The keygenerator dll could not be loaded");
-    EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Warning);
+    ASSERT_EQ(ui.said().size(), 1u);
+    EXPECT_EQ(ui.said()[0].title, "Sorry...");
+    EXPECT_EQ(ui.said()[0].text, "The keygenerator dll could not be loaded");
+    EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Warning);
 }
 
 TEST_F(KeygenCall, ALibraryWithoutAGeneratingFunctionOffersHelp)
@@ -105,18 +105,18 @@ TEST_F(KeygenCall, ALibraryWithoutAGeneratingFunctionOffersHelp)
     EXPECT_EQ(module->Exports(), 0u);
 
     EXPECT_FALSE(keygen->CallKeyGenerator(*app, "A", "B", "", {}, 1, module.get(), true, "").ok);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 
     ui.answers = {tv::TAnswer::No, tv::TAnswer::Yes};
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(keygen->CallKeyGenerator(*app, "A", "B", "", {}, 1, module.get(), false, "").ok);
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].title, "Sorry...");
-    EXPECT_EQ(ui.messages[0].text,
+    ASSERT_EQ(ui.said().size(), 2u);
+    EXPECT_EQ(ui.said()[0].title, "Sorry...");
+    EXPECT_EQ(ui.said()[0].text,
               "The DLL could be loaded, but the keygenerating function could not be found. "
               "Would you like to learn more about this problem?");
-    EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Error);
-    EXPECT_EQ(ui.messages[0].buttons, tv::kButtonYes | tv::kButtonNo);
+    EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Error);
+    EXPECT_EQ(ui.said()[0].buttons, tv::kButtonYes | tv::kButtonNo);
     EXPECT_THAT(helpTopics, ElementsAre("IDH_Keygenerator_DLL"));
 }
 

@@ -37,22 +37,22 @@ TEST_F(KeygenFault, EachKindOfFaultFailsTheCallAndTheNextCallSucceeds)
     loadLibrary(fakeLib("full"));
     for (const char* fault : {"CRASH", "ABORT", "EXIT", "HANG", "GARBAGE", "FORGED"}) {
         SCOPED_TRACE(fault);
-        ui.messages.clear();
+        ui.clear();
         const pid_t before = keygen->Module(*app)->HelperPid();
 
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(call(fault, false).ok);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // the time-out, not the default
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].title, "Sorry...");
-        EXPECT_EQ(ui.messages[0].text, kException);
-        EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Error);
+        ASSERT_EQ(ui.said().size(), 1u);
+        EXPECT_EQ(ui.said()[0].title, "Sorry...");
+        EXPECT_EQ(ui.said()[0].text, kException);
+        EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Error);
 
         const tv::TKeyGenResult next = call("Ann", false);
         ASSERT_TRUE(next.ok);
         EXPECT_EQ(kgtest::fields(next.code)[1], "Ann");
         EXPECT_NE(keygen->Module(*app)->HelperPid(), before);
-        EXPECT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.said().size(), 1u);
     }
 }
 
@@ -60,7 +60,7 @@ TEST_F(KeygenFault, AQuietFaultSaysNothing)
 {
     loadLibrary(fakeLib("full"));
     EXPECT_FALSE(call("CRASH", true).ok);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 }
 
 TEST_F(KeygenFault, AFaultEndsTheUpdateKeepingTheCodesStoredBefore)
@@ -78,7 +78,7 @@ TEST_F(KeygenFault, AFaultEndsTheUpdateKeepingTheCodesStoredBefore)
     EXPECT_TRUE(crash->RegistrationKeys().empty());
     EXPECT_TRUE(c->RegistrationKeys().empty());
     EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(ui.messages.empty()); // the update calls quietly
+    EXPECT_TRUE(ui.said().empty()); // the update calls quietly
 
     crash->SetFirstName("Bea");
     const tv::TUpdateResult again = keygen->UpdateRegistrationCodes(*app, false, false);
@@ -125,13 +125,13 @@ TEST_F(KeygenFault, ALibraryFailingItsTestCallLeavesThePreviousOneInUse)
     tv::TKeyGeneratorModule* previous = keygen->Module(*app);
     for (const char* bad : {"crash", "hang", "none"}) {
         SCOPED_TRACE(bad);
-        ui.messages.clear();
+        ui.clear();
         ui.answers = {tv::TAnswer::No};
         EXPECT_FALSE(keygen->LoadKeyGenerator(*app, fakeLib(bad), false, false));
         EXPECT_EQ(app->Details().KeyGeneratorLibrary(), fakeLib("full"));
         EXPECT_EQ(keygen->Module(*app), previous);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text,
+        ASSERT_EQ(ui.said().size(), 1u);
+        EXPECT_EQ(ui.said()[0].text,
                   std::string(bad) == "none"
                       ? "The DLL could be loaded, but the keygenerating function could not "
                         "be found. Would you like to learn more about this problem?"
@@ -145,8 +145,8 @@ TEST_F(KeygenFault, AMissingHelperMeansTheLibraryCannotBeLoaded)
     qputenv("TALLYVANE_KEYGEN_HOST", QFile::encodeName(tempPath(QStringLiteral("no-such-host"))));
     EXPECT_FALSE(keygen->LoadKeyGenerator(*app, fakeLib("full"), false, false));
     qputenv("TALLYVANE_KEYGEN_HOST", TV_KEYGEN_HOST);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "The keygenerator dll " + fakeLib("full") + " could not be loaded");
+    ASSERT_EQ(ui.said().size(), 1u);
+    EXPECT_EQ(ui.said()[0].text, "The keygenerator dll " + fakeLib("full") + " could not be loaded");
     EXPECT_TRUE(app->Details().KeyGeneratorLibrary().empty());
 }
 

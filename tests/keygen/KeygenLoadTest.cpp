@@ -44,7 +44,7 @@ TEST_F(KeygenLoad, TheTestCallPassesTheTestValuesAndItsKeyFileIsDeleted)
     EXPECT_THAT(ann->RegistrationKeys(), StartsWith("RegKeyGenerator1|Ann|A|2|"));
     EXPECT_EQ(bob->RegistrationKeys(), "KEEP");
     EXPECT_EQ(detailsShown, 1);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 }
 
 TEST_F(KeygenLoad, TheShortFormsTestCallHasNoCompanyOrCustomData)
@@ -74,18 +74,18 @@ TEST_F(KeygenLoad, AFileThatCannotBeLoadedClearsThePath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         app->Details().SetKeyGeneratorLibrary("/somewhere/else.so");
-        ui.messages.clear();
+        ui.clear();
         refreshes = 0;
         EXPECT_FALSE(keygen->LoadKeyGenerator(*app, c.path, c.quiet, false));
         EXPECT_EQ(app->Details().KeyGeneratorLibrary(), "");
         EXPECT_EQ(refreshes, 1);
         if (c.quiet) {
-            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(ui.said().empty());
         } else {
-            ASSERT_EQ(ui.messages.size(), 1u);
-            EXPECT_EQ(ui.messages[0].title, "Sorry...");
-            EXPECT_EQ(ui.messages[0].text, "The keygenerator dll " + c.path + " could not be loaded");
-            EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Warning);
+            ASSERT_EQ(ui.said().size(), 1u);
+            EXPECT_EQ(ui.said()[0].title, "Sorry...");
+            EXPECT_EQ(ui.said()[0].text, "The keygenerator dll " + c.path + " could not be loaded");
+            EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Warning);
         }
     }
 }
@@ -111,17 +111,17 @@ TEST_F(KeygenLoad, ChoosingALibraryApprovesItAndAsksAboutAllCodes)
         app->Details().SetKeyGeneratorLibrary("");
         tv::TKunde* ann = addCustomer("Ann", "A");
         tv::TKunde* bob = addCustomer("Bob", "B", "OLD");
-        ui.messages.clear();
+        ui.clear();
         ui.answers = {c.answer};
 
         ASSERT_TRUE(keygen->ChooseKeyGenerator(*app, fakeLib("full")));
         EXPECT_EQ(list->SnapshotLabel(), "Add New Application");
         EXPECT_TRUE(keygen->Trust().IsApproved(QString::fromStdString(fakeLib("full"))));
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].title, "");
-        EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Error);
+        ASSERT_EQ(ui.said().size(), 1u);
+        EXPECT_EQ(ui.said()[0].title, "");
+        EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Error);
         EXPECT_EQ(
-            ui.messages[0].text,
+            ui.said()[0].text,
             "The keygenerator DLL has been loaded successfully. Would you like to generate new registration "
             "keys for all customers of Tally Pro? If you choose No, then Tallyvane will only generate "
             "registration codes for those customers who do not have any code yet.");
@@ -134,8 +134,8 @@ TEST_F(KeygenLoad, ChoosingALibraryThatCannotBeLoadedAsksNothingMore)
 {
     ui.answers = {tv::TAnswer::Yes};
     EXPECT_FALSE(keygen->ChooseKeyGenerator(*app, tempPath(QStringLiteral("gone.so")).toStdString()));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_THAT(ui.messages[0].text, StartsWith("The keygenerator dll "));
+    ASSERT_EQ(ui.said().size(), 1u);
+    EXPECT_THAT(ui.said()[0].text, StartsWith("The keygenerator dll "));
     EXPECT_EQ(app->Details().KeyGeneratorLibrary(), "");
 }
 
@@ -144,10 +144,10 @@ TEST_F(KeygenLoad, TheGenerateCommandOffersToChooseALibrary)
     ui.answers = {tv::TAnswer::Ok, tv::TAnswer::Cancel};
     EXPECT_TRUE(keygen->AskToChooseKeyGenerator());
     EXPECT_FALSE(keygen->AskToChooseKeyGenerator());
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].icon, tv::TIcon::Warning);
-    EXPECT_EQ(ui.messages[0].buttons, tv::kButtonOk | tv::kButtonCancel);
-    EXPECT_THAT(ui.messages[0].text,
+    ASSERT_EQ(ui.said().size(), 2u);
+    EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Warning);
+    EXPECT_EQ(ui.said()[0].buttons, tv::kButtonOk | tv::kButtonCancel);
+    EXPECT_THAT(ui.said()[0].text,
                 StartsWith("In order to generate registration keys with the Tallyvane, you have to specify"));
 }
 

@@ -95,7 +95,7 @@ protected:
         readKeygen.reset();
         readList = newList();
         readKeygen = std::make_unique<tv::TKeyGenerators>(*readList, tempPath(QStringLiteral("trust.ini")));
-        ui.messages.clear();
+        ui.clear();
         clearCalls();
         ASSERT_TRUE(readList->LoadFromFile(db));
         readApp = readList->GetApplication(0);
@@ -123,7 +123,7 @@ TEST_F(KeygenDatabaseRead, AnApprovedLibraryIsLoadedAndFillsMissingCodes)
     EXPECT_FALSE(readApp->LoadingKeyGenerator);
     EXPECT_THAT(readApp->GetCustomer(0)->RegistrationKeys(), StartsWith("RegKeyGenerator1|Ann|"));
     EXPECT_EQ(readApp->GetCustomer(1)->RegistrationKeys(), "OLD");
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 }
 
 TEST_F(KeygenDatabaseRead, AnUnapprovedLibraryIsNotLoadedUntilTheUserAgrees)
@@ -136,7 +136,7 @@ TEST_F(KeygenDatabaseRead, AnUnapprovedLibraryIsNotLoadedUntilTheUserAgrees)
         read(db);
         // Not a single call reached the library, and nobody was asked yet.
         EXPECT_TRUE(calls().empty());
-        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(ui.said().empty());
         EXPECT_EQ(readKeygen->Module(*readApp), nullptr);
         EXPECT_TRUE(readKeygen->AwaitingApproval(*readApp));
         EXPECT_EQ(readApp->Details().KeyGeneratorLibrary(), lib.toStdString());
@@ -145,13 +145,13 @@ TEST_F(KeygenDatabaseRead, AnUnapprovedLibraryIsNotLoadedUntilTheUserAgrees)
         // The first command that needs it asks once, naming the path.
         ui.answers = {answer};
         readKeygen->UpdateRegistrationCodes(*readApp, false, false);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_THAT(ui.messages[0].text, HasSubstr(lib.toStdString()));
-        EXPECT_EQ(ui.messages[0].buttons, tv::kButtonYes | tv::kButtonNo);
+        ASSERT_EQ(ui.said().size(), 1u);
+        EXPECT_THAT(ui.said()[0].text, HasSubstr(lib.toStdString()));
+        EXPECT_EQ(ui.said()[0].buttons, tv::kButtonYes | tv::kButtonNo);
 
         const tv::TKeyGenResult again =
             readKeygen->CallKeyGenerator(*readApp, "Cid", "C", "", {}, 1, nullptr, true, "");
-        EXPECT_EQ(ui.messages.size(), 1u); // not asked a second time
+        EXPECT_EQ(ui.said().size(), 1u); // not asked a second time
         EXPECT_EQ(readApp->Details().KeyGeneratorLibrary(), lib.toStdString());
         if (answer == tv::TAnswer::No) {
             EXPECT_FALSE(again.ok);
@@ -167,7 +167,7 @@ TEST_F(KeygenDatabaseRead, AnUnapprovedLibraryIsNotLoadedUntilTheUserAgrees)
     // Approved now: the next read loads it without a question.
     read(db);
     EXPECT_NE(readKeygen->Module(*readApp), nullptr);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 
     // A changed file is a different library: unapproved again.
     copyOf(fakeLib("full_u"), lib);
@@ -185,7 +185,7 @@ TEST_F(KeygenDatabaseRead, ALibraryThatIsGoneIsDroppedWithoutAWord)
     read(db);
     EXPECT_EQ(readApp->Details().KeyGeneratorLibrary(), "");
     EXPECT_EQ(readKeygen->Module(*readApp), nullptr);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 }
 
 TEST_F(KeygenDatabaseRead, ScratchReadsLoadNothing)

@@ -60,7 +60,7 @@ TEST_F(KeygenUpdate, WithoutALibraryPathNothingHappens)
     const tv::TUpdateResult r = keygen->UpdateRegistrationCodes(*app, true, true);
     EXPECT_EQ(r.calls, 0u);
     EXPECT_FALSE(r.failed);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.said().empty());
 }
 
 TEST_F(KeygenUpdate, KeyFilesStandInForEmptyCodes)

@@ -70,6 +70,10 @@ struct AmountCase
     std::int32_t cents;
     const char* text;
 };
+void PrintTo(const AmountCase& c, std::ostream* os)
+{
+    *os << c.cents << " cents";
+}
 
 class AmountDue : public ::testing::TestWithParam<AmountCase>
 {
@@ -87,13 +91,19 @@ TEST_P(AmountDue, HasSeparatorsTwoDecimalsAndNoCurrency)
 INSTANTIATE_TEST_SUITE_P(Cents, AmountDue,
                          ::testing::Values(AmountCase{1999, "19.99"}, AmountCase{0, "0.00"},
                                            AmountCase{5, "0.05"}, AmountCase{100000, "1,000.00"},
-                                           AmountCase{123456789, "1,234,567.89"}));
+                                           AmountCase{123456789, "1,234,567.89"}),
+                         [](const auto& testCase) { return "Cents" + std::to_string(testCase.param.cents); });
 
 struct StartupCase
 {
+    const char* name;
     const char* stored;
     bool show;
 };
+void PrintTo(const StartupCase& c, std::ostream* os)
+{
+    *os << '"' << c.stored << '"';
+}
 
 class StartupChoice : public ::testing::TestWithParam<StartupCase>
 {
@@ -107,10 +117,11 @@ TEST_P(StartupChoice, NonZeroIntegerMeansShow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StartupChoice,
-                         ::testing::Values(StartupCase{"0", false}, StartupCase{"1", true},
-                                           StartupCase{"2", true}, StartupCase{"-1", true},
-                                           StartupCase{"", false}, StartupCase{"x", false},
-                                           StartupCase{"1x", false}));
+                         ::testing::Values(StartupCase{"Zero", "0", false}, StartupCase{"One", "1", true},
+                                           StartupCase{"Two", "2", true}, StartupCase{"MinusOne", "-1", true},
+                                           StartupCase{"Empty", "", false}, StartupCase{"Letter", "x", false},
+                                           StartupCase{"DigitThenLetter", "1x", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(StartupChoiceStore, DefaultsToShownAndWritesOneOrZero)
 {

@@ -1,0 +1,354 @@
+#include "core/DatabaseFile.h"
+
+#include "core/ApplicationList.h"
+#include "core/Money.h"
+#include "core/Stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tv {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Writes `write` into a new temporary file beside `target` and renames it over
+// `target` once everything is written and flushed to disk. The previous file
+// stays as it was when anything fails.
+bool writeFileAtomically(const QString& target, const std::function<void(QIODevice&)>& write,
+                         std::string* error)
+{
+    const QFileInfo info(target);
+    const QString dir = info.absolutePath();
+    QString tmpPath;
+    QFile tmp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmpPath =
+            QDir(dir).filePath(QStringLiteral(".%1.%2.tmp")
+                                   .arg(info.fileName())
+                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        tmp.setFileName(tmpPath);
+        if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            break;
+        if (QFileInfo::exists(tmpPath))
+            continue;
+        if (error)
+            *error = "Cannot create a file in " + dir.toStdString() + ": " + tmp.errorString().toStdString();
+        return false;
+    }
+    if (!tmp.isOpen()) {
+        if (error)
+            *error = "Cannot create a temporary file in " + dir.toStdString();
+        return false;
+    }
+    try {
+        write(tmp);
+        if (!tmp.flush())
+            throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
+        if (::fsync(tmp.handle()) != 0)
+            throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
+        tmp.close();
+        if (tmp.error() != QFileDevice::NoError)
+            throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
+        if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0)
+            throw std::runtime_error("Cannot replace " + target.toStdString() + ": " + std::strerror(errno));
+    } catch (const std::exception& e) {
+        tmp.close();
+        QFile::remove(tmpPath);
+        if (error)
+            *error = e.what();
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// Copies `from` over `to` through a temporary file, so that a failed copy
+// never destroys the existing `to`.
+bool copyFileAtomically(const QString& from, const QString& to)
+{
+    QFile src(from);
+    if (!src.open(QIODevice::ReadOnly))
+        return false;
+    return writeFileAtomically(
+        to,
+        [&src](QIODevice& out) {
+            char buf[1 << 16];
+            for (;;) {
+                const qint64 n = src.read(buf, sizeof buf);
+                if (n < 0)
+                    throw std::runtime_error("Read error: " + src.errorString().toStdString());
+                if (n == 0)
+                    break;
+                if (out.write(buf, n) != n)
+                    throw std::runtime_error("Write error: " + out.errorString().toStdString());
+            }
+        },
+        nullptr);
+}
+
+// Shows the progress window for the length of a scope.
+class TProgressScope
+{
+public:
+    explicit TProgressScope(IProgress* p) : m_p(p)
+    {
+        if (m_p)
+            m_p->begin(false);
+    }
+    ~TProgressScope()
+    {
+        if (m_p)
+            m_p->end();
+    }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    IProgress* m_p;
+};
+
+} // namespace
+
+void TDatabaseFile::Write(const TApplicationList& list, TStreamWriter& out, bool showProgress)
+{
+    if (list.Empty())
+        return;
+    out.writeBytes("NEWZOVFILE1.2");
+    // A file whose current application lies outside the list never loads again;
+    // with no current application the first one is stored instead.
+    const long current = list.CurrentApplication() ? list.IndexOf(list.CurrentApplication()) : -1;
+    out.writeInt32(current >= 0 ? static_cast<std::int32_t>(current) : 0);
+    out.writeInt32(list.SelectedStationery());
+    list.Author().WriteBlock(out);
+    list.Stationeries().WriteTo(out);
+    list.Author().WriteBlock(out);
+    out.writeInt32(static_cast<std::int32_t>(list.GeneralNotes().size()));
+    out.writeBytes(list.GeneralNotes());
+    out.writeInt32(static_cast<std::int32_t>(list.Count()));
+    for (const auto& app : list.Applications())
+        app->WriteBlock(out, showProgress);
+    list.OutBox().WriteTo(out);
+}
+
+bool TDatabaseFile::Read(TStreamReader& in, bool live, bool showProgress)
+{
+    in.setBlock("header");
+    in.guard();
+    TDatabaseContents file;
+    std::string tag;
+    // Read the tag byte by byte: a file shorter than the tag is not a database.
+    for (int i = 0; i < 10 && !in.atEnd(); ++i)
+        tag.push_back(static_cast<char>(in.readByte()));
+    if (tag == "NEWZOVFILE") {
+        file.family = "NEWZOVFILE";
+        file.version = in.readBytes(3);
+        if (ParseDecimal(file.version, 2) > 1.21f) {
+            m_list.UI().showMessage(
+                "",
+                std::string("This version of Tallyvane is too old for your customer database. "
+                            "Please upgrade to the latest version which is freely available at ") +
+                    kDownloadAddress,
+                TIcon::Warning);
+            return false;
+        }
+    } else if (tag.size() == 10 && tag.compare(0, 7, "ZOVFILE") == 0) {
+        file.family = "ZOVFILE";
+        file.version = tag.substr(7);
+    } else {
+        return false;
+    }
+
+    // Everything is read into fresh objects and only taken over once the whole
+    // file has been read, so a damaged file never leaves half a profile behind.
+    if (live)
+        m_list.Clear();
+
+    in.setBlock("header");
+    in.guard();
+    file.currentIndex = in.readInt32();
+    file.selectedStationery = in.readInt32();
+    file.author.ReadBlock(in);
+    file.stationeries.ReadFrom(in);
+    file.stationeries.Sort();
+    file.author.ReadBlock(in);
+
+    in.setBlock("general notes");
+    const std::int32_t notesLength = in.readInt32();
+    if (notesLength < 0 || notesLength >= kNotesLimit)
+        in.fail("Invalid General Notes length " + std::to_string(notesLength));
+    file.generalNotes = in.readBytes(notesLength);
+
+    in.setBlock("header");
+    const std::int32_t appCount = in.readInt32();
+    if (appCount < 0)
+        in.fail("Invalid application count " + std::to_string(appCount));
+    try {
+        for (std::int32_t i = 0; i < appCount; ++i) {
+            in.setBlock("application");
+            in.guard();
+            auto app = m_list.CreateApplication();
+            app->ReadBlock(in, live, showProgress);
+            file.apps.push_back(std::move(app));
+        }
+        if (!(file.family == "ZOVFILE" && file.version == "1.0"))
+            file.outbox.ReadFrom(in);
+        if (file.currentIndex < 0 || file.currentIndex >= appCount)
+            throw TFileFormatError("Current application index " + std::to_string(file.currentIndex) +
+                                       " is outside the application list",
+                                   "header", 13);
+    } catch (...) {
+        for (auto& a : file.apps)
+            a.reset();
+        throw;
+    }
+
+    m_list.m_loadedFamily = file.family;
+    m_list.m_loadedVersion = file.version;
+    if (live)
+        m_list.adopt(std::move(file), showProgress);
+    return true; // after a check, the scratch objects go with this scope
+}
+
+QString TDatabaseFile::BackupPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    return QDir(info.path()).filePath(base + QStringLiteral(".~ov"));
+}
+
+bool TDatabaseFile::CheckIntegrity(const TPaths& paths, const QString& path, std::string* reason)
+{
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = f.exists() ? f.errorString().toStdString() : "File not found";
+        return false;
+    }
+    TApplicationList::Options o;
+    o.paths = paths;
+    TSilentUserInterface silent;
+    o.ui = &silent;
+    TApplicationList scratch(std::move(o));
+    scratch.m_shutdownRequested = true; // a scratch read never reports missing country codes
+    try {
+        TStreamReader in(f);
+        if (!TDatabaseFile(scratch).Read(in, false, false)) {
+            if (reason)
+                *reason = "invalid zov file";
+            return false;
+        }
+    } catch (const TFileFormatError& e) {
+        if (reason)
+            *reason = e.describe();
+        return false;
+    } catch (const std::exception& e) {
+        if (reason)
+            *reason = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool TDatabaseFile::Save(const QString& path, std::string* error)
+{
+    IProgress* progress = m_list.Progress();
+    if (progress) {
+        progress->setStatusText("Saving database to disk...");
+        progress->processEvents();
+    }
+    bool ok = false;
+    {
+        TProgressScope scope(progress);
+        if (progress) {
+            progress->setGaugeVisible(false);
+            progress->setLabel("Checking integrity of previous database file... This can take some time if "
+                               "the file is big...");
+            progress->processEvents();
+        }
+        // A damaged or missing previous file leaves the older backup alone.
+        if (CheckIntegrity(m_list.Paths(), path, nullptr)) {
+            const QString backup = BackupPath(path);
+            if (copyFileAtomically(path, backup))
+                QFile::setPermissions(backup, kOwnerOnly);
+        }
+        if (m_list.BeforeSave)
+            m_list.BeforeSave();
+        if (progress)
+            progress->setGaugeVisible(true);
+        ok = writeFileAtomically(
+            path,
+            [this](QIODevice& dev) {
+                TStreamWriter out(dev);
+                Write(m_list, out, true);
+                out.flush();
+            },
+            error);
+    }
+    if (progress) {
+        progress->setStatusText("Idle");
+        progress->processEvents();
+    }
+    return ok;
+}
+
+bool TDatabaseFile::Load(const QString& path)
+{
+    IProgress* progress = m_list.Progress();
+    if (progress) {
+        progress->setStatusText("Loading database from disk...");
+        progress->processEvents();
+    }
+    if (QFileInfo::exists(path)) {
+        bool loaded = false;
+        {
+            TProgressScope scope(progress);
+            QFile f(path);
+            try {
+                if (!f.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("bad file");
+                TStreamReader in(f);
+                loaded = Read(in, true, true);
+            } catch (const std::exception&) {
+                loaded = false;
+            }
+        }
+        if (progress)
+            progress->setStatusText("Idle");
+        if (!loaded) {
+            m_list.Clear();
+            const QString backup = BackupPath(path);
+            if (QFileInfo(path).suffix() == QLatin1String("zov") && path.endsWith(QLatin1String(".zov")) &&
+                QFileInfo::exists(backup) && Load(backup)) {
+                m_list.UI().showMessage("Sorry...",
+                                        "The file " + path.toStdString() +
+                                            " was corrupt or missing. The last automatically saved backup "
+                                            "file has been loaded instead.",
+                                        TIcon::Warning);
+                return true;
+            }
+            return false;
+        }
+    }
+    m_list.AssignMissingCustomerNumbers();
+    return true;
+}
+
+} // namespace tv
