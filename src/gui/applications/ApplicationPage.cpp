@@ -1,14 +1,20 @@
-#include "gui/ApplicationTab.h"
+#include "gui/applications/ApplicationPage.h"
 
+#include "core/ApplicationNames.h"
 #include "core/DayNumber.h"
 #include "core/SharewareApp.h"
 #include "core/UserInterface.h"
-#include "gui/GuiText.h"
-#include "gui/Help.h"
+#include "gui/MainWindow.h"
+#include "gui/common/FileDialogs.h"
+#include "gui/common/GuiText.h"
+#include "gui/common/NewStationery.h"
+#include "gui/keygen/GenerateRegistrationKeyForm.h"
+#include "keygen/KeyGenerators.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +49,7 @@ QSpinBox* spin(QWidget* parent, const char* name, int maximum)
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(0, maximum);
     s->setMinimumWidth(maximum > 99 ? 110 : 56);
-    setHelpContextOf(s, 2400);
+    setHelpContextOf(s, THelpContext::ApplicationTab);
     return s;
 }
 
@@ -54,23 +60,26 @@ QDateEdit* dateEdit(QWidget* parent, const char* name)
     d->setCalendarPopup(true);
     d->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setHelpContextOf(d, 2400);
+    setHelpContextOf(d, THelpContext::ApplicationTab);
     return d;
 }
 
 } // namespace
 
-TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(parent), m_ui(ui)
+TApplicationPage::TApplicationPage(TMainWindow& window)
+    : TPage(window, "applicationPage", THelpContext::ApplicationTab, THelpContext::ApplicationTab),
+      m_ui(window.ui())
 {
-    setObjectName(QStringLiteral("ApplicationTabSheet"));
-    setHelpContextOf(this, 2400);
-
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("applicationToolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setHelpContextOf(m_toolBar, 2410);
+    setHelpContextOf(m_toolBar, THelpContext::ApplicationToolBar);
+    window.commands().addTo(m_toolBar, {TCommand::AddApplication, TCommand::EditAppName,
+                                        TCommand::DeleteApplication, TCommand::GenerateRegKey});
+    connect(this, &TApplicationPage::versionFieldEntered, this,
+            [&window] { window.commands().run(TCommand::AddHistoryItem); });
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("Label11"));
+    m_name->setObjectName(QStringLiteral("applicationName"));
     QFont bold = m_name->font();
     bold.setBold(true);
     m_name->setFont(bold);
@@ -81,44 +90,44 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
     auto* content = new QWidget(area);
     area->setWidget(content);
 
-    m_version = line("Edit2");
+    m_version = line("versionEdit");
     m_version->setReadOnly(true);
     m_version->installEventFilter(this);
-    m_keyGenerator = line("Edit8", 2420);
+    m_keyGenerator = line("keyGeneratorEdit", THelpContext::KeyGenerator);
     m_keyGenerator->setReadOnly(true);
     m_chooseKeyGenerator = new QToolButton(content);
-    m_chooseKeyGenerator->setObjectName(QStringLiteral("SpeedButton1"));
+    m_chooseKeyGenerator->setObjectName(QStringLiteral("chooseKeyGenerator"));
     m_chooseKeyGenerator->setText(QStringLiteral("..."));
     m_chooseKeyGenerator->setToolTip(QStringLiteral("Select keygenerator dll location"));
-    setHelpContextOf(m_chooseKeyGenerator, 2420);
-    connect(m_chooseKeyGenerator, &QToolButton::clicked, this, &TApplicationTab::keyGeneratorButtonClicked);
+    setHelpContextOf(m_chooseKeyGenerator, THelpContext::KeyGenerator);
+    connect(m_chooseKeyGenerator, &QToolButton::clicked, this, &TApplicationPage::chooseKeyGenerator);
     m_status = new QComboBox(content);
-    m_status->setObjectName(QStringLiteral("ComboBox2"));
+    m_status->setObjectName(QStringLiteral("statusCombo"));
     m_status->setEditable(true);
     m_status->addItems({QStringLiteral("Beta"), QStringLiteral("Demo"), QStringLiteral("Freeware"),
                         QStringLiteral("Shareware"), QStringLiteral("Other")});
-    setHelpContextOf(m_status, 2400);
-    m_platforms = line("Edit3");
-    m_shortDescription = line("Edit7");
-    m_longDescription = memo("Memo3");
-    m_restrictions = memo("Memo2");
-    m_homepage = line("Edit9");
-    m_downloadLinks = memo("Memo4");
-    m_padFile = line("Edit14");
-    m_screenshot = line("Edit1");
-    m_icon = line("Edit10");
-    m_supportEmail = line("Edit4");
-    m_releaseDate = dateEdit(content, "DateTimePicker1");
-    m_requirements = line("Edit16");
-    m_downloadSize = line("Edit13");
-    m_installedSize = line("Edit6");
-    m_expirationDate = dateEdit(content, "DateTimePicker2");
-    m_evaluationPeriod = line("Edit5");
-    m_usDollars = spin(content, "CSpinEdit1", 1000000);
-    m_usCents = spin(content, "CSpinEdit2", 99);
-    m_euros = spin(content, "CSpinEdit22", 1000000);
-    m_euroCents = spin(content, "CSpinEdit23", 99);
-    m_registrationInfo = memo("Memo1");
+    setHelpContextOf(m_status, THelpContext::ApplicationTab);
+    m_platforms = line("platformsEdit");
+    m_shortDescription = line("shortDescriptionEdit");
+    m_longDescription = memo("longDescriptionMemo");
+    m_restrictions = memo("restrictionsMemo");
+    m_homepage = line("homepageEdit");
+    m_downloadLinks = memo("downloadLinksMemo");
+    m_padFile = line("padFileEdit");
+    m_screenshot = line("screenshotEdit");
+    m_icon = line("iconEdit");
+    m_supportEmail = line("supportEmailEdit");
+    m_releaseDate = dateEdit(content, "releaseDateEdit");
+    m_requirements = line("requirementsEdit");
+    m_downloadSize = line("downloadSizeEdit");
+    m_installedSize = line("installedSizeEdit");
+    m_expirationDate = dateEdit(content, "expirationDateEdit");
+    m_evaluationPeriod = line("evaluationPeriodEdit");
+    m_usDollars = spin(content, "usDollarsEdit", 1000000);
+    m_usCents = spin(content, "usCentsEdit", 99);
+    m_euros = spin(content, "eurosEdit", 1000000);
+    m_euroCents = spin(content, "euroCentsEdit", 99);
+    m_registrationInfo = memo("registrationInfoMemo");
     integerField(m_downloadSize, true);
     integerField(m_installedSize, false);
     integerField(m_evaluationPeriod, false);
@@ -193,25 +202,25 @@ TApplicationTab::TApplicationTab(IUserInterface& ui, QWidget* parent) : QWidget(
     fill(nullptr);
 }
 
-QLineEdit* TApplicationTab::line(const char* name, int helpContext)
+QLineEdit* TApplicationPage::line(const char* name, THelpContext help)
 {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
-    setHelpContextOf(e, helpContext);
+    setHelpContextOf(e, help);
     return e;
 }
 
-QPlainTextEdit* TApplicationTab::memo(const char* name)
+QPlainTextEdit* TApplicationPage::memo(const char* name)
 {
     auto* m = new QPlainTextEdit(this);
     m->setObjectName(QString::fromLatin1(name));
     m->setTabChangesFocus(true);
     m->setMinimumHeight(48);
-    setHelpContextOf(m, 2400);
+    setHelpContextOf(m, THelpContext::ApplicationTab);
     return m;
 }
 
-void TApplicationTab::integerField(QLineEdit* edit, bool wide)
+void TApplicationPage::integerField(QLineEdit* edit, bool wide)
 {
     connect(edit, &QLineEdit::textChanged, this, [this, edit, wide](const QString& text) {
         const QString trimmed = text.trimmed();
@@ -233,7 +242,7 @@ void TApplicationTab::integerField(QLineEdit* edit, bool wide)
     });
 }
 
-bool TApplicationTab::eventFilter(QObject* watched, QEvent* event)
+bool TApplicationPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_version && event->type() == QEvent::FocusIn && isEnabled() && m_version->isEnabled()) {
         // Leave the field first, so the focus coming back after the message
@@ -252,7 +261,7 @@ bool TApplicationTab::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TApplicationTab::fill(const TSharewareApp* app)
+void TApplicationPage::fill(const TSharewareApp* app)
 {
     setEnabled(app != nullptr);
     const QSignalBlocker blockDownload(m_downloadSize);
@@ -300,7 +309,7 @@ void TApplicationTab::fill(const TSharewareApp* app)
     m_registrationInfo->setPlainText(fromRecord(d.RegistrationInfo()));
 }
 
-void TApplicationTab::store(TSharewareApp* app) const
+void TApplicationPage::store(TSharewareApp* app) const
 {
     if (!app)
         return;
@@ -333,12 +342,185 @@ void TApplicationTab::store(TSharewareApp* app) const
     d.SetRegistrationInfo(toRecord(m_registrationInfo->toPlainText()));
 }
 
-void TApplicationTab::prepareShow()
+void TApplicationPage::prepareShow()
 {
     if (m_status->currentText().isEmpty())
         m_status->setCurrentText(QStringLiteral("Shareware"));
     if (isEnabled())
         m_shortDescription->setFocus();
+}
+
+QString TApplicationPage::caption() const
+{
+    return QStringLiteral("Application Info");
+}
+
+void TApplicationPage::refresh(TChange change)
+{
+    if (change == TChange::CurrentApplication)
+        fill(list().CurrentApplication());
+}
+
+void TApplicationPage::storeEdits()
+{
+    if (TSharewareApp* app = list().CurrentApplication())
+        store(app);
+}
+
+void TApplicationPage::tabChanged(bool active)
+{
+    if (active)
+        prepareShow();
+    if (const TSharewareApp* app = list().CurrentApplication())
+        m_version->setText(fromRecord(app->CurrentVersion()));
+}
+
+bool TApplicationPage::hasCurrentApplication() const
+{
+    return list().CurrentApplication() != nullptr;
+}
+
+// --- names ---------------------------------------------------------------------------
+
+std::optional<std::string> TApplicationPage::askName(TNewStationery& dialog, const TSharewareApp* renamed)
+{
+    dialog.setHelpContext(THelpContext::ApplicationToolBar);
+    THelp::installF1(&dialog);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const TApplicationNameCheck check = CheckApplicationName(list(), toRecord(dialog.text()), renamed);
+        switch (check.problem) {
+        case TApplicationNameProblem::None:
+            return check.name;
+        case TApplicationNameProblem::Blank:
+            m_ui.showMessage("Sorry...", "You must enter a valid application name", TIcon::Error);
+            break;
+        case TApplicationNameProblem::TooLong:
+            m_ui.showMessage("Sorry...", "This name is too long. Please choose a shorter one.", TIcon::Error);
+            break;
+        case TApplicationNameProblem::Taken:
+            m_ui.showMessage(
+                "Sorry...",
+                "This Application is already included in the database. Please choose something else.",
+                TIcon::Error);
+            break;
+        }
+    }
+}
+
+bool TApplicationPage::AddApplicationByDialog()
+{
+    const bool autosaveWasRunning = mainWindow().pauseAutosave();
+    TNewStationery dlg(&mainWindow());
+    dlg.setWindowTitle(QStringLiteral("Adding a new application..."));
+    dlg.setPrompt(QStringLiteral("Please enter a name for your new Application"));
+    dlg.setCancelVisible(!list().Empty());
+    // Modal to the main window only: the tutorial that a first start opens
+    // stays readable while the first name is asked for.
+    dlg.setWindowModality(Qt::WindowModal);
+    const std::optional<std::string> name = askName(dlg, nullptr);
+    if (name) {
+        if (list().CurrentApplication())
+            mainWindow().storeEdits();
+        list().SetCurrentApplication(list().AddApplication(*name));
+        mainWindow().refreshSelectors();
+        mainWindow().showCurrent();
+    }
+    mainWindow().resumeAutosave(autosaveWasRunning);
+    return name.has_value();
+}
+
+// --- application commands --------------------------------------------------------------
+
+void TApplicationPage::AddApplicationExecute()
+{
+    mainWindow().TakeUndoSnapshot("Add New Application");
+    showPage();
+    AddApplicationByDialog();
+}
+
+void TApplicationPage::EditAppNameExecute()
+{
+    TSharewareApp* app = list().CurrentApplication();
+    if (!app)
+        return;
+    showPage();
+    mainWindow().storeEdits();
+    TNewStationery dlg(&mainWindow());
+    dlg.setWindowTitle(QStringLiteral("Editing application name..."));
+    dlg.setPrompt(QStringLiteral("Please enter a new name for this application."));
+    dlg.setText(fromRecord(app->Name()));
+    if (const std::optional<std::string> name = askName(dlg, app)) {
+        mainWindow().TakeUndoSnapshot("Edit Application Name");
+        app->Details().SetName(*name);
+        mainWindow().showCurrent();
+        // The list's "Application" column shows the new name.
+        mainWindow().refreshPages(TChange::Records);
+    }
+    mainWindow().refreshSelectors();
+}
+
+void TApplicationPage::DeleteApplicationExecute()
+{
+    TSharewareApp* app = list().CurrentApplication();
+    if (!app)
+        return;
+    showPage();
+    if (m_ui.ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + "?",
+                 TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+        return;
+    mainWindow().TakeUndoSnapshot("Delete Application");
+    mainWindow().releaseRecords();
+    list().RemoveApplication(app);
+    list().SetCurrentApplication(nullptr);
+    while (list().Empty())
+        AddApplicationByDialog();
+    mainWindow().SelectApplicationByIndex(0);
+    mainWindow().refreshPages(TChange::Records);
+}
+
+// --- key generator ------------------------------------------------------------------------
+
+void TApplicationPage::chooseKeyGenerator()
+{
+    TSharewareApp* app = list().CurrentApplication();
+    if (!app)
+        return;
+    const QString current = fromRecord(app->Details().KeyGeneratorLibrary());
+    const QString folder = current.isEmpty() ? list().Paths().dataDir : QFileInfo(current).absolutePath();
+    const QString path = TFileDialogs::openKeyGenerator(&mainWindow(), folder);
+    if (path.isEmpty())
+        return;
+    // The database keeps the path in Windows-1252: a name outside it could
+    // never be found again.
+    bool representable = true;
+    const std::string recordPath = qStringToCp1252(path, &representable);
+    if (!representable) {
+        m_ui.showMessage("Sorry...", "The keygenerator dll " + path.toStdString() + " could not be loaded",
+                         TIcon::Warning);
+        return;
+    }
+    mainWindow().storeEdits();
+    // The choice writes its own snapshot, whatever comes of it.
+    mainWindow().keyGenerators().ChooseKeyGenerator(*app, recordPath);
+    mainWindow().offerUndo("Add New Application");
+}
+
+void TApplicationPage::GenerateRegKeyExecute()
+{
+    TSharewareApp* app = list().CurrentApplication();
+    if (!app)
+        return;
+    if (m_keyGenerator->text().isEmpty()) {
+        if (mainWindow().keyGenerators().AskToChooseKeyGenerator())
+            chooseKeyGenerator();
+        return;
+    }
+    // Loading a library the user still has to approve refreshes the tabs.
+    mainWindow().storeEdits();
+    TGenerateRegistrationKeyForm dlg(mainWindow().keyGenerators(), *app, &mainWindow());
+    dlg.exec();
 }
 
 } // namespace tv::gui

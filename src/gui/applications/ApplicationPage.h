@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "gui/app/Page.h"
+
+#include <optional>
+#include <string>
 
 class QComboBox;
 class QDateEdit;
@@ -18,18 +21,39 @@ class TSharewareApp;
 
 namespace tv::gui {
 
-// The "Application Info" tab: the current application's details. It edits the
-// record only through fill() and store(); nothing is written while typing.
-class TApplicationTab : public QWidget
+class TNewStationery;
+
+// The "Application Info" tab: the current application's details and the
+// application commands. It edits the record only through fill() and store();
+// nothing is written while typing.
+class TApplicationPage : public TPage
 {
     Q_OBJECT
 public:
-    explicit TApplicationTab(IUserInterface& ui, QWidget* parent = nullptr);
+    explicit TApplicationPage(TMainWindow& window);
+
+    QString caption() const override;
+    void refresh(TChange change) override;
+    void storeEdits() override;
+    void tabChanged(bool active) override;
 
     void fill(const TSharewareApp* app);
     void store(TSharewareApp* app) const;
     // When the tab is shown: a status must be chosen, the short description has focus.
     void prepareShow();
+
+    // Asks for the name of a new application and adds it as the current one;
+    // false when cancelled. The autosave waits while the dialog is open.
+    bool AddApplicationByDialog();
+
+    // The commands' state: an application is current.
+    bool hasCurrentApplication() const;
+    void AddApplicationExecute();
+    void EditAppNameExecute();
+    void DeleteApplicationExecute();
+    void GenerateRegKeyExecute();
+    // The button beside "Keygenerator DLL:".
+    void chooseKeyGenerator();
 
     QToolBar* toolBar() const { return m_toolBar; }
     QLabel* nameLabel() const { return m_name; }
@@ -37,20 +61,28 @@ public:
     QLineEdit* downloadSizeEdit() const { return m_downloadSize; }
     QLineEdit* keyGeneratorEdit() const { return m_keyGenerator; }
     QToolButton* keyGeneratorButton() const { return m_chooseKeyGenerator; }
+    QComboBox* statusCombo() const { return m_status; }
+    QLineEdit* platformsEdit() const { return m_platforms; }
+    QLineEdit* shortDescriptionEdit() const { return m_shortDescription; }
+    QPlainTextEdit* longDescriptionMemo() const { return m_longDescription; }
+    QSpinBox* usDollarsEdit() const { return m_usDollars; }
+    QSpinBox* usCentsEdit() const { return m_usCents; }
+    QSpinBox* eurosEdit() const { return m_euros; }
+    QSpinBox* euroCentsEdit() const { return m_euroCents; }
 
 signals:
     // The version field was entered: the version history takes over.
     void versionFieldEntered();
-    // The button beside "Keygenerator DLL:": the window chooses the library.
-    void keyGeneratorButtonClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* line(const char* name, int helpContext = 2400);
+    QLineEdit* line(const char* name, THelpContext help = THelpContext::ApplicationTab);
     QPlainTextEdit* memo(const char* name);
     void integerField(QLineEdit* edit, bool wide);
+    // The name dialog until it is cancelled or gives a name the rule accepts.
+    std::optional<std::string> askName(TNewStationery& dialog, const TSharewareApp* renamed);
 
     IUserInterface& m_ui;
     QToolBar* m_toolBar;

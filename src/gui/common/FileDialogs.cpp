@@ -1,4 +1,4 @@
-#include "gui/FileDialogs.h"
+#include "gui/common/FileDialogs.h"
 
 #include <QFileDialog>
 

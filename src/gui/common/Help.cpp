@@ -1,4 +1,4 @@
-#include "gui/Help.h"
+#include "gui/common/Help.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,37 +35,38 @@ QString& lastPage()
     return p;
 }
 
-// The context numbers the windows use and the page that explains each.
-const std::map<int, QString>& contextPages()
+// The page that explains each context.
+const std::map<THelpContext, QString>& contextPages()
 {
-    static const std::map<int, QString> pages = {
-        {1000, QStringLiteral("main-window.html")},
-        {2000, QStringLiteral("main-window.html")},
-        {2040, QStringLiteral("main-window.html")},
-        {2050, QStringLiteral("download-time.html")},
-        {2060, QStringLiteral("later.html")},
-        {2070, QStringLiteral("later.html")},
-        {2071, QStringLiteral("later.html")},
-        {2080, QStringLiteral("unpaid.html")},
-        {2090, QStringLiteral("settings.html")},
-        {2300, QStringLiteral("main-window.html")},
-        {2400, QStringLiteral("application-tab.html")},
-        {2410, QStringLiteral("applications.html")},
-        {2420, QStringLiteral("application-tab.html")},
-        {2500, QStringLiteral("customers.html")},
-        {2510, QStringLiteral("customers.html")},
-        {2520, QStringLiteral("customers.html")},
-        {2530, QStringLiteral("importing.html#file")},
-        {2600, QStringLiteral("later.html")},
-        {2610, QStringLiteral("later.html")},
-        {2620, QStringLiteral("later.html")},
-        {2630, QStringLiteral("later.html")},
-        {2650, QStringLiteral("later.html")},
-        {2700, QStringLiteral("later.html")},
-        {2800, QStringLiteral("later.html")},
-        {2900, QStringLiteral("general-notes.html")},
-        {3040, QStringLiteral("importing.html#file")},
-        {3050, QStringLiteral("importing.html#confirm")},
+    using C = THelpContext;
+    static const std::map<THelpContext, QString> pages = {
+        {C::MainWindow, QStringLiteral("main-window.html")},
+        {C::Menus, QStringLiteral("main-window.html")},
+        {C::Exit, QStringLiteral("main-window.html")},
+        {C::DownloadTime, QStringLiteral("download-time.html")},
+        {C::Statistics, QStringLiteral("later.html")},
+        {C::MailingListExport, QStringLiteral("later.html")},
+        {C::CustomerExport, QStringLiteral("later.html")},
+        {C::UnpaidOrders, QStringLiteral("unpaid.html")},
+        {C::Settings, QStringLiteral("settings.html")},
+        {C::TopToolBar, QStringLiteral("main-window.html")},
+        {C::ApplicationTab, QStringLiteral("application-tab.html")},
+        {C::ApplicationToolBar, QStringLiteral("applications.html")},
+        {C::KeyGenerator, QStringLiteral("application-tab.html")},
+        {C::CustomerTab, QStringLiteral("customers.html")},
+        {C::CustomerToolBar, QStringLiteral("customers.html")},
+        {C::CustomerDialog, QStringLiteral("customers.html")},
+        {C::CustomerImport, QStringLiteral("importing.html#file")},
+        {C::StationeryTab, QStringLiteral("later.html")},
+        {C::StationeryName, QStringLiteral("later.html")},
+        {C::CountryFilters, QStringLiteral("later.html")},
+        {C::MacroList, QStringLiteral("later.html")},
+        {C::LetterTab, QStringLiteral("later.html")},
+        {C::HistoryTab, QStringLiteral("later.html")},
+        {C::BugTab, QStringLiteral("later.html")},
+        {C::NotesTab, QStringLiteral("general-notes.html")},
+        {C::ImportFileHelpButton, QStringLiteral("importing.html#file")},
+        {C::SingleImport, QStringLiteral("importing.html#confirm")},
     };
     return pages;
 }
@@ -87,14 +88,14 @@ const std::map<QString, QString>& topicPages()
 
 } // namespace
 
-void setHelpContextOf(QWidget* widget, int context)
+void setHelpContextOf(QWidget* widget, THelpContext context)
 {
-    widget->setProperty(kHelpProperty, context);
+    widget->setProperty(kHelpProperty, static_cast<int>(context));
 }
 
-int helpContextOf(const QWidget* widget)
+THelpContext helpContextOf(const QWidget* widget)
 {
-    return widget ? widget->property(kHelpProperty).toInt() : 0;
+    return static_cast<THelpContext>(widget ? widget->property(kHelpProperty).toInt() : 0);
 }
 
 void THelp::setHelpFolder(const QString& f)
@@ -107,7 +108,7 @@ QString THelp::helpFolder()
     return folder();
 }
 
-QString THelp::pageForContext(int context)
+QString THelp::pageForContext(THelpContext context)
 {
     const auto it = contextPages().find(context);
     return it == contextPages().end() ? QString() : it->second;
@@ -119,9 +120,9 @@ QString THelp::pageForTopic(const QString& topic)
     return it == topicPages().end() ? QString() : it->second;
 }
 
-bool THelp::showContext(int context)
+bool THelp::showContext(THelpContext context)
 {
-    return context != 0 && showPage(pageForContext(context));
+    return context != THelpContext::None && showPage(pageForContext(context));
 }
 
 bool THelp::showTopic(const QString& topic)
@@ -181,8 +182,8 @@ void THelp::installF1(QWidget* dialog)
     auto* f1 = new QShortcut(QKeySequence(QKeySequence::HelpContents), dialog);
     f1->setContext(Qt::WindowShortcut);
     QObject::connect(f1, &QShortcut::activated, dialog, [dialog] {
-        const int own = helpContextOf(QApplication::focusWidget());
-        showContext(own ? own : helpContextOf(dialog));
+        const THelpContext own = helpContextOf(QApplication::focusWidget());
+        showContext(own != THelpContext::None ? own : helpContextOf(dialog));
     });
 }
 

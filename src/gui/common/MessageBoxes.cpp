@@ -1,4 +1,4 @@
-#include "gui/MessageBoxes.h"
+#include "gui/common/MessageBoxes.h"
 
 #include <QMessageBox>
 #include <QPushButton>

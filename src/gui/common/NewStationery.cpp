@@ -1,6 +1,6 @@
-#include "gui/NewStationery.h"
+#include "gui/common/NewStationery.h"
 
-#include "gui/Help.h"
+#include "gui/common/Help.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -36,7 +36,7 @@ TNewStationery::TNewStationery(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_edit);
     layout->addWidget(buttons);
     setMinimumWidth(360);
-    setHelpContext(2610);
+    setHelpContext(THelpContext::StationeryName);
     updateOk();
 }
 
@@ -67,7 +67,7 @@ bool TNewStationery::cancelVisible() const
     return m_cancel->isEnabled();
 }
 
-void TNewStationery::setHelpContext(int context)
+void TNewStationery::setHelpContext(THelpContext context)
 {
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_edit),
                        static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel)})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/common/Help.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -25,7 +27,7 @@ public:
     QString text() const;
     void setCancelVisible(bool visible);
     bool cancelVisible() const;
-    void setHelpContext(int context);
+    void setHelpContext(THelpContext context);
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLineEdit* edit() const { return m_edit; }

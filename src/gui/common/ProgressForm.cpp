@@ -1,4 +1,4 @@
-#include "gui/ProgressForm.h"
+#include "gui/common/ProgressForm.h"
 
 #include <QApplication>
 #include <QLabel>

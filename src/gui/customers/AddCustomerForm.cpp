@@ -1,4 +1,4 @@
-#include "gui/AddCustomerForm.h"
+#include "gui/customers/AddCustomerForm.h"
 
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
@@ -6,8 +6,8 @@
 #include "core/Money.h"
 #include "core/ReferenceLists.h"
 #include "core/Settings.h"
-#include "gui/GuiText.h"
-#include "gui/Help.h"
+#include "gui/common/GuiText.h"
+#include "gui/common/Help.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -130,45 +130,45 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     // "General"
     auto* general = new QGroupBox(QStringLiteral("General"), this);
     auto* gf = new QFormLayout(general);
-    m_firstName = makeLine(general, "Edit1", 180);
+    m_firstName = makeLine(general, "firstNameEdit", 180);
     gf->addRow(QStringLiteral("&First Name:"), m_firstName);
-    m_middleName = makeLine(general, "Edit4");
+    m_middleName = makeLine(general, "middleNameEdit");
     gf->addRow(QStringLiteral("&Middle Name:"), m_middleName);
-    m_lastName = makeLine(general, "Edit2");
+    m_lastName = makeLine(general, "lastNameEdit");
     gf->addRow(QStringLiteral("&Last Name:"), m_lastName);
-    m_company = makeLine(general, "Edit5");
+    m_company = makeLine(general, "companyEdit");
     gf->addRow(QStringLiteral("&Company:"), m_company);
-    m_customerNumber = makeLine(general, "Edit15");
+    m_customerNumber = makeLine(general, "customerNumberEdit");
     m_customerNumber->setReadOnly(true);
     m_customerNumber->setFocusPolicy(Qt::ClickFocus);
     gf->addRow(QStringLiteral("Customer ID:"), m_customerNumber);
     m_newsletter = new QCheckBox(QStringLiteral("Ne&wsletter subscription"), general);
-    m_newsletter->setObjectName(QStringLiteral("CheckBox1"));
+    m_newsletter->setObjectName(QStringLiteral("newsletterBox"));
     m_newsletter->setChecked(true);
     gf->addRow(m_newsletter);
 
     // "Contact Information"
     auto* contact = new QGroupBox(QStringLiteral("Contact Information"), this);
     auto* cf = new QFormLayout(contact);
-    m_email = makeLine(contact, "Edit3", 180);
+    m_email = makeLine(contact, "emailEdit", 180);
     cf->addRow(QStringLiteral("&E-mail:"), m_email);
-    m_address = makeLine(contact, "Edit6");
+    m_address = makeLine(contact, "addressEdit");
     cf->addRow(QStringLiteral("Add&ress:"), m_address);
-    m_city = makeLine(contact, "Edit7");
+    m_city = makeLine(contact, "cityEdit");
     cf->addRow(QStringLiteral("C&ity:"), m_city);
-    m_state = makeLine(contact, "Edit9");
+    m_state = makeLine(contact, "stateEdit");
     cf->addRow(QStringLiteral("S&tate:"), m_state);
-    m_zip = makeLine(contact, "Edit8");
+    m_zip = makeLine(contact, "zipEdit");
     m_zip->setMaximumWidth(120);
     cf->addRow(QStringLiteral("&ZIP:"), m_zip);
-    m_country = makeCombo(contact, "ComboBox1", true);
+    m_country = makeCombo(contact, "countryCombo", true);
     for (const std::string& name : CountrySelectionList(TCountryArrangement::FavouritesA))
         m_country->addItem(fromRecord(name));
     m_country->setMaxVisibleItems(20);
     cf->addRow(QStringLiteral("Countr&y"), m_country);
-    m_phone = makeLine(contact, "Edit10");
+    m_phone = makeLine(contact, "phoneEdit");
     cf->addRow(QStringLiteral("P&hone:"), m_phone);
-    m_fax = makeLine(contact, "Edit11");
+    m_fax = makeLine(contact, "faxEdit");
     cf->addRow(QStringLiteral("Fa&x:"), m_fax);
 
     // "Purchase Information"
@@ -178,8 +178,8 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     auto* applicationRow = new QWidget(purchase);
     auto* ar = new QHBoxLayout(applicationRow);
     ar->setContentsMargins(0, 0, 0, 0);
-    m_applicationCombo = makeCombo(applicationRow, "ComboBox4", false);
-    m_applicationEdit = makeLine(applicationRow, "Edit16");
+    m_applicationCombo = makeCombo(applicationRow, "applicationCombo", false);
+    m_applicationEdit = makeLine(applicationRow, "applicationEdit");
     m_applicationEdit->setReadOnly(true);
     m_applicationEdit->hide();
     ar->addWidget(m_applicationCombo, 1);
@@ -187,44 +187,44 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     m_applicationLabel = new QLabel(QStringLiteral("&Application:"), purchase);
     m_applicationLabel->setBuddy(m_applicationCombo);
     pf->addRow(m_applicationLabel, applicationRow);
-    m_status = makeCombo(purchase, "ComboBox2", false);
+    m_status = makeCombo(purchase, "statusCombo", false);
     for (const char* entry : StatusDialogEntries())
         m_status->addItem(QLatin1String(entry));
     pf->addRow(QStringLiteral("Stat&us:"), m_status);
-    m_orderId = makeLine(purchase, "Edit18");
+    m_orderId = makeLine(purchase, "orderIdEdit");
     pf->addRow(QStringLiteral("&Order ID:"), m_orderId);
-    m_method = makeCombo(purchase, "ComboBox3", true);
+    m_method = makeCombo(purchase, "methodCombo", true);
     for (const std::string& name : RegistrationMethodNames())
         m_method->addItem(fromRecord(name));
     m_method->setEditText(QStringLiteral("Cash"));
     m_method->setMaxVisibleItems(20);
     pf->addRow(QStringLiteral("Re&gistration Method:"), m_method);
-    m_promised = makeDate(purchase, "DateTimePicker1");
+    m_promised = makeDate(purchase, "promisedDateEdit");
     m_promisedLabel = new QLabel(QStringLiteral("Promised to pay until:"), purchase);
     m_promisedLabel->setBuddy(m_promised);
     pf->addRow(m_promisedLabel, m_promised);
-    m_purchase = makeDate(purchase, "DateTimePicker2");
+    m_purchase = makeDate(purchase, "purchaseDateEdit");
     pf->addRow(QStringLiteral("&Date of Purchase:"), m_purchase);
-    m_licenses = makeSpin(purchase, "CSpinEdit3", kMaxLicenses);
+    m_licenses = makeSpin(purchase, "licensesEdit", kMaxLicenses);
     pf->addRow(QStringLiteral("&No of licensed copies:"), m_licenses);
-    m_customData = makeLine(purchase, "Edit12");
+    m_customData = makeLine(purchase, "customDataEdit");
     m_customData->setToolTip(QStringLiteral(
         "This field can be used if you need to pass any additional information to your keygererator dll"));
     pf->addRow(QStringLiteral("Miscellaneous Information:"), m_customData);
     m_keys = new QPlainTextEdit(purchase);
-    m_keys->setObjectName(QStringLiteral("Memo2"));
+    m_keys->setObjectName(QStringLiteral("registrationKeysMemo"));
     m_keys->setTabChangesFocus(true);
     m_keys->setFixedHeight(m_keys->fontMetrics().lineSpacing() * 4 + 12);
     pf->addRow(QStringLiteral("Registration &Key(s):"), m_keys);
     auto* priceRow = new QWidget(purchase);
     auto* prl = new QHBoxLayout(priceRow);
     prl->setContentsMargins(0, 0, 0, 0);
-    m_units = makeSpin(priceRow, "CSpinEdit1", kMaxUnits);
+    m_units = makeSpin(priceRow, "priceUnitsEdit", kMaxUnits);
     m_units->setGroupSeparatorShown(true);
     auto* centLabel = new QLabel(QStringLiteral("Cent:"), priceRow);
-    m_cents = makeSpin(priceRow, "CSpinEdit2", 99);
+    m_cents = makeSpin(priceRow, "priceCentEdit", 99);
     centLabel->setBuddy(m_cents);
-    m_currency = makeCombo(priceRow, "ComboBox5", false);
+    m_currency = makeCombo(priceRow, "currencyCombo", false);
     for (const std::string& name : CurrencyNames())
         m_currency->addItem(fromRecord(name));
     prl->addWidget(m_units, 1);
@@ -243,35 +243,35 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     // "Credit card information (if applicable)"
     auto* card = new QGroupBox(QStringLiteral("Credit card information (if applicable)"), this);
     auto* kf = new QFormLayout(card);
-    m_cardType = makeCombo(card, "ComboBox6", true);
+    m_cardType = makeCombo(card, "cardTypeCombo", true);
     for (const char* type : kCardTypes)
         m_cardType->addItem(QLatin1String(type));
     m_cardType->setEditText(QString());
     kf->addRow(QStringLiteral("Card Type:"), m_cardType);
-    m_cardNumber = makeLine(card, "Edit17");
+    m_cardNumber = makeLine(card, "cardNumberEdit");
     kf->addRow(QStringLiteral("Card Nr:"), m_cardNumber);
-    m_nameOnCard = makeLine(card, "Edit14");
+    m_nameOnCard = makeLine(card, "nameOnCardEdit");
     kf->addRow(QStringLiteral("Name on Card:"), m_nameOnCard);
-    m_validThru = makeLine(card, "Edit13");
+    m_validThru = makeLine(card, "validThruEdit");
     m_validThru->setMaximumWidth(120);
     kf->addRow(QStringLiteral("&Valid Thru:"), m_validThru);
 
     m_comments = new QPlainTextEdit(this);
-    m_comments->setObjectName(QStringLiteral("Memo1"));
+    m_comments->setObjectName(QStringLiteral("commentsMemo"));
     m_comments->setTabChangesFocus(true);
     m_comments->setFixedHeight(m_comments->fontMetrics().lineSpacing() * 4 + 12);
     auto* commentsLabel = new QLabel(QStringLiteral("Comments from or a&bout Customer:"), this);
     commentsLabel->setBuddy(m_comments);
 
-    m_ok = makeButton(this, QStringLiteral("OK"), "OKBtn");
-    m_apply = makeButton(this, QStringLiteral("Apply"), "ApplyBtn");
-    m_send = makeButton(this, QStringLiteral("Apply and &Send EMail"), "SendBtn");
+    m_ok = makeButton(this, QStringLiteral("OK"), "okButton");
+    m_apply = makeButton(this, QStringLiteral("Apply"), "applyButton");
+    m_send = makeButton(this, QStringLiteral("Apply and &Send EMail"), "sendButton");
     m_send->setToolTip(QStringLiteral("Send EMail to selected Customer"));
     m_send->setEnabled(false);
-    m_print = makeButton(this, QStringLiteral("Apply and &Print Letter"), "PrintBtn");
+    m_print = makeButton(this, QStringLiteral("Apply and &Print Letter"), "printButton");
     m_print->setToolTip(QStringLiteral("Print Letter for Selected Customer"));
-    m_cancel = makeButton(this, QStringLiteral("Cancel"), "CancelBtn");
-    m_help = makeButton(this, QStringLiteral("Help"), "HelpBtn");
+    m_cancel = makeButton(this, QStringLiteral("Cancel"), "cancelButton");
+    m_help = makeButton(this, QStringLiteral("Help"), "helpButton");
 
     auto* left = new QVBoxLayout;
     left->addWidget(general);
@@ -315,7 +315,7 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     });
 
     auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    paste->setObjectName(QStringLiteral("PasteAddressShortcut"));
+    paste->setObjectName(QStringLiteral("pasteAddressShortcut"));
     connect(paste, &QShortcut::activated, this, &TAddCustomerForm::pasteAddress);
 
     const TFillingGuard guard(m_filling);

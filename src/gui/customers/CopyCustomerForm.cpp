@@ -1,9 +1,9 @@
-#include "gui/CopyCustomerForm.h"
+#include "gui/customers/CopyCustomerForm.h"
 
 #include "core/Cp1252.h"
 #include "core/Money.h"
-#include "gui/Help.h"
-#include "gui/MessageBoxes.h"
+#include "gui/common/Help.h"
+#include "gui/common/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -33,39 +33,39 @@ bool licensesText(const QString& text, int* value)
 
 } // namespace
 
-TCopyCustomerForm1::TCopyCustomerForm1(const std::string& text, const std::vector<std::string>& applications,
-                                       QWidget* parent)
+TCopyCustomerForm::TCopyCustomerForm(const std::string& text, const std::vector<std::string>& applications,
+                                     QWidget* parent)
     : QDialog(parent), m_names(applications)
 {
-    setObjectName(QStringLiteral("CopyCustomerForm1"));
+    setObjectName(QStringLiteral("CopyCustomerForm"));
     setWindowTitle(QStringLiteral("Copying customer to another application..."));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_text = new QLabel(cp1252ToQString(text), this);
-    m_text->setObjectName(QStringLiteral("Label1"));
+    m_text->setObjectName(QStringLiteral("customerText"));
     m_text->setWordWrap(true);
 
     m_applications = new QComboBox(this);
-    m_applications->setObjectName(QStringLiteral("ComboBox1"));
+    m_applications->setObjectName(QStringLiteral("applicationCombo"));
     for (const std::string& name : applications)
         m_applications->addItem(cp1252ToQString(name));
     if (!applications.empty())
         m_applications->setCurrentIndex(0);
 
     m_licenses = new QLineEdit(QStringLiteral("1"), this);
-    m_licenses->setObjectName(QStringLiteral("Edit1"));
+    m_licenses->setObjectName(QStringLiteral("licensesEdit"));
     m_licenses->installEventFilter(this);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* help = new QPushButton(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setObjectName(QStringLiteral("helpButton"));
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [] { THelp::showTopic(QStringLiteral("IDH_Copy_Customer")); });
 
@@ -89,7 +89,7 @@ TCopyCustomerForm1::TCopyCustomerForm1(const std::string& text, const std::vecto
     setMinimumWidth(420);
 }
 
-std::string TCopyCustomerForm1::chosenApplication() const
+std::string TCopyCustomerForm::chosenApplication() const
 {
     // The names as given, so that no byte is lost on the way through the combo.
     const int i = m_applications->currentIndex();
@@ -97,18 +97,18 @@ std::string TCopyCustomerForm1::chosenApplication() const
                                                                   : std::string();
 }
 
-int TCopyCustomerForm1::licenses() const
+int TCopyCustomerForm::licenses() const
 {
     int value = 1;
     return licensesText(m_licenses->text(), &value) ? value : 1;
 }
 
-void TCopyCustomerForm1::setUserInterface(IUserInterface* ui)
+void TCopyCustomerForm::setUserInterface(IUserInterface* ui)
 {
     m_ui = ui;
 }
 
-bool TCopyCustomerForm1::eventFilter(QObject* watched, QEvent* event)
+bool TCopyCustomerForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_licenses && event->type() == QEvent::FocusOut) {
         // Leaving the field for another control counts; the window losing
@@ -120,7 +120,7 @@ bool TCopyCustomerForm1::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TCopyCustomerForm1::checkLicenses()
+bool TCopyCustomerForm::checkLicenses()
 {
     if (licensesText(m_licenses->text(), nullptr))
         return true;
@@ -133,7 +133,7 @@ bool TCopyCustomerForm1::checkLicenses()
     return false;
 }
 
-void TCopyCustomerForm1::accept()
+void TCopyCustomerForm::accept()
 {
     // Enter presses OK without leaving the field: check it here as well and
     // let the user see the corrected number before copying.

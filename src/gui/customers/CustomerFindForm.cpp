@@ -1,9 +1,9 @@
-#include "gui/CustomerFindForm.h"
+#include "gui/customers/CustomerFindForm.h"
 
 #include "core/Cp1252.h"
 #include "core/CustomerEditing.h"
-#include "gui/CustomerTree.h"
-#include "gui/MessageBoxes.h"
+#include "gui/common/MessageBoxes.h"
+#include "gui/customers/CustomerTree.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -30,9 +30,11 @@ TCustomerFindForm::TCustomerFindForm(TCustomerTree& tree, QWidget* parent) : QDi
     auto* grid = new QGridLayout(fields);
     static const char* const kLabels[6] = {
         "First Name:", "Last Name:", "Registration Code:", "E-mail:", "Customer ID:", "Order ID:"};
+    static const char* const kNames[6] = {"firstNameEdit", "lastNameEdit",   "registrationCodeEdit",
+                                          "emailEdit",     "customerIdEdit", "orderIdEdit"};
     for (int i = 0; i < 6; ++i) {
         m_edits[i] = new QLineEdit(fields);
-        m_edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        m_edits[i]->setObjectName(QString::fromLatin1(kNames[i]));
         auto* label = new QLabel(QString::fromLatin1(kLabels[i]), fields);
         label->setBuddy(m_edits[i]);
         grid->addWidget(label, i, 0);
@@ -42,14 +44,14 @@ TCustomerFindForm::TCustomerFindForm(TCustomerTree& tree, QWidget* parent) : QDi
     }
     m_edits[0]->installEventFilter(this);
     m_caseSensitive = new QCheckBox(QStringLiteral("Case-Sensitive Search"), fields);
-    m_caseSensitive->setObjectName(QStringLiteral("CheckBox1"));
+    m_caseSensitive->setObjectName(QStringLiteral("caseSensitiveBox"));
     grid->addWidget(m_caseSensitive, 6, 1);
 
     auto* scope = new QGroupBox(QStringLiteral("Search:"), this);
     m_onlyCurrent = new QRadioButton(QStringLiteral("Search only customers for "), scope);
-    m_onlyCurrent->setObjectName(QStringLiteral("RadioButton3"));
+    m_onlyCurrent->setObjectName(QStringLiteral("onlyCurrentSwitch"));
     m_all = new QRadioButton(QStringLiteral("All Customers "), scope);
-    m_all->setObjectName(QStringLiteral("RadioButton4"));
+    m_all->setObjectName(QStringLiteral("allCustomersSwitch"));
     m_all->setChecked(true);
     auto* scopeLayout = new QVBoxLayout(scope);
     scopeLayout->addWidget(m_onlyCurrent);
@@ -60,15 +62,15 @@ TCustomerFindForm::TCustomerFindForm(TCustomerTree& tree, QWidget* parent) : QDi
     connect(m_all, &QRadioButton::clicked, this, [this] { emit filterChosen(false); });
 
     m_findFirst = new QPushButton(QStringLiteral("Find &First"), this);
-    m_findFirst->setObjectName(QStringLiteral("Button1"));
+    m_findFirst->setObjectName(QStringLiteral("findFirstButton"));
     m_findFirst->setDefault(true);
     m_findNext = new QPushButton(QStringLiteral("Find &Next"), this);
-    m_findNext->setObjectName(QStringLiteral("Button2"));
+    m_findNext->setObjectName(QStringLiteral("findNextButton"));
     m_findNext->setEnabled(false);
     m_clear = new QPushButton(QStringLiteral("Clear"), this);
-    m_clear->setObjectName(QStringLiteral("Button3"));
+    m_clear->setObjectName(QStringLiteral("clearButton"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Button4"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton* b : {m_findNext, m_clear, cancel})
         b->setAutoDefault(false);
     connect(m_findFirst, &QPushButton::clicked, this, &TCustomerFindForm::FindFirst);

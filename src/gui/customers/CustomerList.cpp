@@ -1,4 +1,4 @@
-#include "gui/CustomerList.h"
+#include "gui/customers/CustomerList.h"
 
 #include "core/ApplicationList.h"
 #include "core/Cp1252.h"

@@ -1,4 +1,4 @@
-#include "gui/CustomerTree.h"
+#include "gui/customers/CustomerTree.h"
 
 #include "core/Settings.h"
 
@@ -328,7 +328,7 @@ TChooseColumnsForm::TChooseColumnsForm(const std::array<bool, kCustomerColumnCou
 {
     setObjectName(QStringLiteral("ChooseColumnsForm"));
     setWindowTitle(QStringLiteral("Choose Visible Colums..."));
-    m_list->setObjectName(QStringLiteral("CheckListBox1"));
+    m_list->setObjectName(QStringLiteral("columnList"));
     for (int i = 1; i < kCustomerColumnCount; ++i) {
         auto* item = new QListWidgetItem(customerColumnCaption(i), m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/CustomerList.h"
+#include "gui/customers/CustomerList.h"
 
 #include <QDialog>
 #include <QTreeView>
@@ -53,7 +53,6 @@ signals:
     void editRequested();
     void addRequested();
     void deleteRequested();
-    void selectionChangedByUser();
     // Text was dropped on the list (an order notification, perhaps).
     void textDropped(const QString& text);
 
@@ -64,7 +63,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void headerClicked();
     void fitColumnsToContents();
 
     TCustomerListModel m_model;

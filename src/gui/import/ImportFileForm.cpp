@@ -1,7 +1,7 @@
-#include "gui/import/CustomerImportForm.h"
+#include "gui/import/ImportFileForm.h"
 
 #include "core/Clock.h"
-#include "gui/Help.h"
+#include "gui/common/Help.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,9 +23,6 @@
 namespace tv::gui {
 
 namespace {
-
-constexpr int kHelpContext = 2530;
-constexpr int kHelpButtonContext = 3040;
 
 // Opens the file chooser when the read-only file edit is clicked, as its
 // browse button does.
@@ -54,11 +51,11 @@ private:
 
 } // namespace
 
-TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget* parent) : QDialog(parent)
+TImportFileForm::TImportFileForm(const QString& applicationName, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TCustomerImportForm"));
+    setObjectName(QStringLiteral("ImportFileForm"));
     setWindowTitle(applicationName + QStringLiteral(" customer import..."));
-    setHelpContextOf(this, kHelpContext);
+    setHelpContextOf(this, THelpContext::CustomerImport);
     THelp::installF1(this);
 
     auto* intro = new QLabel(
@@ -66,31 +63,31 @@ TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget
                        "registered Customers for ") +
             applicationName + QStringLiteral("."),
         this);
-    intro->setObjectName(QStringLiteral("Label3"));
+    intro->setObjectName(QStringLiteral("introLabel"));
     intro->setWordWrap(true);
 
     m_fileSwitch = new QRadioButton(QStringLiteral("Import the following single file:"), this);
-    m_fileSwitch->setObjectName(QStringLiteral("RadioButton1"));
+    m_fileSwitch->setObjectName(QStringLiteral("fileSwitch"));
     m_fileEdit = new QLineEdit(this);
-    m_fileEdit->setObjectName(QStringLiteral("Edit1"));
+    m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
     m_fileEdit->setReadOnly(true);
     m_fileButton = new QToolButton(this);
-    m_fileButton->setObjectName(QStringLiteral("BitBtn1"));
+    m_fileButton->setObjectName(QStringLiteral("chooseFileButton"));
     m_fileButton->setText(QStringLiteral("..."));
 
     m_folderSwitch =
         new QRadioButton(QStringLiteral("Import all files located in the following directory:"), this);
-    m_folderSwitch->setObjectName(QStringLiteral("RadioButton2"));
+    m_folderSwitch->setObjectName(QStringLiteral("folderSwitch"));
     m_folderEdit = new QLineEdit(this);
-    m_folderEdit->setObjectName(QStringLiteral("Edit2"));
+    m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
     m_folderEdit->setReadOnly(true);
     m_folderButton = new QToolButton(this);
-    m_folderButton->setObjectName(QStringLiteral("BitBtn2"));
+    m_folderButton->setObjectName(QStringLiteral("chooseFolderButton"));
     m_folderButton->setText(QStringLiteral("..."));
 
     auto* dateLabel = new QLabel(QStringLiteral("Order Date:"), this);
     m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setObjectName(QStringLiteral("orderDateEdit"));
     m_date->setCalendarPopup(true);
     m_date->setDate(qdateFromDay(TClock::today()));
     dateLabel->setBuddy(m_date);
@@ -102,21 +99,22 @@ TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget
     dateNote->setWordWrap(true);
 
     m_mailingList = new QCheckBox(QStringLiteral("Add imported customers to mailing list"), this);
-    m_mailingList->setObjectName(QStringLiteral("CheckBox1"));
+    m_mailingList->setObjectName(QStringLiteral("mailingListBox"));
     m_mailingList->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("Button1"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     QPushButton* help = buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole);
-    help->setObjectName(QStringLiteral("Button3"));
-    setHelpContextOf(help, kHelpButtonContext);
+    help->setObjectName(QStringLiteral("helpButton"));
+    setHelpContextOf(help, THelpContext::ImportFileHelpButton);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { THelp::showContext(kHelpButtonContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { THelp::showContext(THelpContext::ImportFileHelpButton); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(intro, 0, 0, 1, 2);
@@ -162,33 +160,33 @@ TCustomerImportForm::TCustomerImportForm(const QString& applicationName, QWidget
         updateOk();
     };
     connect(m_fileSwitch, &QRadioButton::toggled, this, switched);
-    connect(m_fileEdit, &QLineEdit::textChanged, this, &TCustomerImportForm::updateOk);
-    connect(m_folderEdit, &QLineEdit::textChanged, this, &TCustomerImportForm::updateOk);
+    connect(m_fileEdit, &QLineEdit::textChanged, this, &TImportFileForm::updateOk);
+    connect(m_folderEdit, &QLineEdit::textChanged, this, &TImportFileForm::updateOk);
     m_fileSwitch->setChecked(true);
     switched();
 }
 
-bool TCustomerImportForm::singleFile() const
+bool TImportFileForm::singleFile() const
 {
     return m_fileSwitch->isChecked();
 }
 
-QString TCustomerImportForm::path() const
+QString TImportFileForm::path() const
 {
     return singleFile() ? m_fileEdit->text() : m_folderEdit->text();
 }
 
-QDate TCustomerImportForm::orderDate() const
+QDate TImportFileForm::orderDate() const
 {
     return m_date->date();
 }
 
-bool TCustomerImportForm::addToMailingList() const
+bool TImportFileForm::addToMailingList() const
 {
     return m_mailingList->isChecked();
 }
 
-void TCustomerImportForm::updateOk()
+void TImportFileForm::updateOk()
 {
     const QString p = path();
     const QFileInfo info(p);

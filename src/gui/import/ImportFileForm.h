@@ -16,11 +16,11 @@ namespace tv::gui {
 // The import command's dialog: one notification file or every file of a
 // folder, the order date for services that state none, and the mailing list
 // box. "OK" only while the file or folder exists.
-class TCustomerImportForm : public QDialog
+class TImportFileForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TCustomerImportForm(const QString& applicationName, QWidget* parent = nullptr);
+    explicit TImportFileForm(const QString& applicationName, QWidget* parent = nullptr);
 
     bool singleFile() const;
     // The chosen file, or the chosen folder.

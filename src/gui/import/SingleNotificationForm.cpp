@@ -1,7 +1,7 @@
-#include "gui/import/ImportCustomerForm.h"
+#include "gui/import/SingleNotificationForm.h"
 
-#include "gui/GuiText.h"
-#include "gui/Help.h"
+#include "gui/common/GuiText.h"
+#include "gui/common/Help.h"
 #include "gui/tools/PromisedToPayForm.h"
 
 #include <QComboBox>
@@ -14,51 +14,46 @@
 
 namespace tv::gui {
 
-namespace {
-
-constexpr int kHelpContext = 3050;
-
-} // namespace
-
-TImportCustomerForm::TImportCustomerForm(QWidget* parent) : QDialog(parent)
+TSingleNotificationForm::TSingleNotificationForm(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TImportCustomerForm"));
+    setObjectName(QStringLiteral("SingleNotificationForm"));
     setWindowTitle(QStringLiteral("ImportCustomerForm"));
-    setHelpContextOf(this, kHelpContext);
+    setHelpContextOf(this, THelpContext::SingleImport);
     THelp::installF1(this);
 
-    m_label1 = new QLabel(this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setWordWrap(true);
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("ComboBox1"));
-    m_label2 = new QLabel(
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("messageLabel"));
+    m_message->setWordWrap(true);
+    m_applications = new QComboBox(this);
+    m_applications->setObjectName(QStringLiteral("applicationCombo"));
+    m_dateLabel = new QLabel(
         QStringLiteral("The registration date could not be parsed. When did the customer place the order?"),
         this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setWordWrap(true);
+    m_dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    m_dateLabel->setWordWrap(true);
     m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setObjectName(QStringLiteral("orderDateEdit"));
     m_date->setCalendarPopup(true);
-    m_label2->setBuddy(m_date);
+    m_dateLabel->setBuddy(m_date);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     QPushButton* help = buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole);
-    help->setObjectName(QStringLiteral("Button3"));
-    setHelpContextOf(help, kHelpContext);
+    help->setObjectName(QStringLiteral("helpButton"));
+    setHelpContextOf(help, THelpContext::SingleImport);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { THelp::showContext(kHelpContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { THelp::showContext(THelpContext::SingleImport); });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label1);
-    layout->addWidget(m_combo);
-    layout->addWidget(m_label2);
+    layout->addWidget(m_message);
+    layout->addWidget(m_applications);
+    layout->addWidget(m_dateLabel);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(m_date);
     dateRow->addStretch(1);
@@ -67,16 +62,16 @@ TImportCustomerForm::TImportCustomerForm(QWidget* parent) : QDialog(parent)
     setMinimumWidth(420);
 }
 
-bool TImportCustomerForm::confirm(ISingleImportDialog::Request& request)
+bool TSingleNotificationForm::confirm(ISingleImportDialog::Request& request)
 {
-    m_label1->setText(fromRecord(request.label));
-    m_combo->clear();
+    m_message->setText(fromRecord(request.label));
+    m_applications->clear();
     for (const std::string& name : request.applications)
-        m_combo->addItem(fromRecord(name));
-    m_combo->setCurrentIndex(request.selected);
+        m_applications->addItem(fromRecord(name));
+    m_applications->setCurrentIndex(request.selected);
     // Hidden, the chooser still holds the application the customer goes to.
-    m_combo->setVisible(request.showChooser);
-    m_label2->setVisible(request.showDate);
+    m_applications->setVisible(request.showChooser);
+    m_dateLabel->setVisible(request.showDate);
     m_date->setVisible(request.showDate);
     if (request.showDate)
         m_date->setDate(request.date);
@@ -84,7 +79,7 @@ bool TImportCustomerForm::confirm(ISingleImportDialog::Request& request)
 
     if (exec() != QDialog::Accepted)
         return false;
-    request.selected = m_combo->currentIndex();
+    request.selected = m_applications->currentIndex();
     if (request.showDate)
         request.date = m_date->date();
     return true;
@@ -97,25 +92,24 @@ TSingleImportDialogs::TSingleImportDialogs(TApplicationList& list, QWidget* pare
 
 bool TSingleImportDialogs::confirm(Request& request)
 {
-    TImportCustomerForm form(m_parent);
+    TSingleNotificationForm form(m_parent);
     return form.confirm(request);
 }
 
 void TSingleImportDialogs::showDiagnosis(const std::string& report)
 {
     TPromisedToPayForm form(m_list, m_parent);
-    const QString label1 =
+    const QString intro =
         m_fromClipboard
             ? QStringLiteral("Customer import from clipboard failed. The text that you tried to import and a "
                              "diagnostic error message are shown below.")
             : QStringLiteral(
                   "Customer import from dragged text failed. The text that you tried to import and a "
                   "diagnostic error message are shown below.");
-    const QString label2 = QStringLiteral(
+    const QString note = QStringLiteral(
         "The help lists the registration services whose order notifications Tallyvane can read. If yours is "
         "missing, send this text to support@tallyvane.org and we will add an import filter for it.");
-    form.setTextMode(QStringLiteral("Unparseable Order Notifications..."), label1, label2,
-                     fromRecord(report));
+    form.setTextMode(QStringLiteral("Unparseable Order Notifications..."), intro, note, fromRecord(report));
     form.exec();
 }
 

@@ -12,24 +12,24 @@ namespace tv::gui {
 
 // The confirmation dialog of a notification taken from the clipboard or
 // dropped on the customer list.
-class TImportCustomerForm : public QDialog
+class TSingleNotificationForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TImportCustomerForm(QWidget* parent = nullptr);
+    explicit TSingleNotificationForm(QWidget* parent = nullptr);
 
     // Shows `request` modally; false on Cancel, else the choice is written back.
     bool confirm(ISingleImportDialog::Request& request);
 
-    QLabel* messageLabel() const { return m_label1; }
-    QComboBox* applicationCombo() const { return m_combo; }
-    QLabel* dateLabel() const { return m_label2; }
+    QLabel* messageLabel() const { return m_message; }
+    QComboBox* applicationCombo() const { return m_applications; }
+    QLabel* dateLabel() const { return m_dateLabel; }
     QDateEdit* dateEdit() const { return m_date; }
 
 private:
-    QLabel* m_label1 = nullptr;
-    QComboBox* m_combo = nullptr;
-    QLabel* m_label2 = nullptr;
+    QLabel* m_message = nullptr;
+    QComboBox* m_applications = nullptr;
+    QLabel* m_dateLabel = nullptr;
     QDateEdit* m_date = nullptr;
 };
 

@@ -1,7 +1,7 @@
-#include "gui/GenerateRegistrationKeyForm.h"
+#include "gui/keygen/GenerateRegistrationKeyForm.h"
 
-#include "gui/GuiText.h"
-#include "gui/Help.h"
+#include "gui/common/GuiText.h"
+#include "gui/common/Help.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -39,7 +39,7 @@ TGenerateRegistrationKeyForm::TGenerateRegistrationKeyForm(TKeyGenerators& gener
 {
     setObjectName(QStringLiteral("TGenerateRegistrationKeyForm"));
     setWindowTitle(QStringLiteral("Generate Registration Key"));
-    setHelpContextOf(this, 2420);
+    setHelpContextOf(this, THelpContext::KeyGenerator);
     THelp::installF1(this);
 
     const auto line = [this](const char* name) {
@@ -47,31 +47,31 @@ TGenerateRegistrationKeyForm::TGenerateRegistrationKeyForm(TKeyGenerators& gener
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    m_firstName = line("Edit1");
-    m_lastName = line("Edit2");
-    m_company = line("Edit5");
+    m_firstName = line("firstNameEdit");
+    m_lastName = line("lastNameEdit");
+    m_company = line("companyEdit");
     m_copies = new QSpinBox(this);
-    m_copies->setObjectName(QStringLiteral("CSpinEdit1"));
+    m_copies->setObjectName(QStringLiteral("copiesEdit"));
     m_copies->setRange(TGenerateKeySession::kMinCopies, TGenerateKeySession::kMaxCopies);
     m_copies->setValue(TGenerateKeySession::kMinCopies);
     m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("DateTimePicker2"));
+    m_date->setObjectName(QStringLiteral("purchaseDateEdit"));
     m_date->setCalendarPopup(true);
     m_date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     m_date->setDisplayFormat(shortDateFormat());
     m_date->setDate(TGenerateKeySession::InitialDate());
-    m_customData = line("Edit12");
+    m_customData = line("customDataEdit");
     m_codeLabel = new QLabel(QStringLiteral("Registration Key(s):"), this);
-    m_codeLabel->setObjectName(QStringLiteral("Label3"));
+    m_codeLabel->setObjectName(QStringLiteral("codeLabel"));
     m_code = new QPlainTextEdit(this);
-    m_code->setObjectName(QStringLiteral("Memo1"));
+    m_code->setObjectName(QStringLiteral("codeMemo"));
     m_code->setReadOnly(true);
     m_code->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_code->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_keyFile = line("Edit4");
+    m_keyFile = line("keyFileEdit");
     m_keyFile->setReadOnly(true);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Button1"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -97,9 +97,9 @@ TGenerateRegistrationKeyForm::TGenerateRegistrationKeyForm(TKeyGenerators& gener
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QLineEdit* e : {m_firstName, m_lastName, m_company, m_customData})
-        connect(e, &QLineEdit::textChanged, this, &TGenerateRegistrationKeyForm::Edit1Change);
-    connect(m_copies, &QSpinBox::valueChanged, this, &TGenerateRegistrationKeyForm::Edit1Change);
-    connect(m_date, &QDateEdit::dateChanged, this, &TGenerateRegistrationKeyForm::Edit1Change);
+        connect(e, &QLineEdit::textChanged, this, &TGenerateRegistrationKeyForm::fieldChanged);
+    connect(m_copies, &QSpinBox::valueChanged, this, &TGenerateRegistrationKeyForm::fieldChanged);
+    connect(m_date, &QDateEdit::dateChanged, this, &TGenerateRegistrationKeyForm::fieldChanged);
 }
 
 void TGenerateRegistrationKeyForm::showEvent(QShowEvent* event)
@@ -108,10 +108,10 @@ void TGenerateRegistrationKeyForm::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     m_codeLabel->setText(fromRecord(m_session.Label()));
-    Edit1Change();
+    fieldChanged();
 }
 
-void TGenerateRegistrationKeyForm::Edit1Change()
+void TGenerateRegistrationKeyForm::fieldChanged()
 {
     if (!m_session.Regenerate(toRecord(m_firstName->text()), toRecord(m_lastName->text()),
                               toRecord(m_company->text()), m_date->date(), m_copies->value(),

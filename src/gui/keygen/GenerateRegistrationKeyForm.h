@@ -37,7 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Edit1Change();
+    // Any field changed: the library makes the code again.
+    void fieldChanged();
 
     TGenerateKeySession m_session;
     QLineEdit* m_firstName;

@@ -1,12 +1,12 @@
-#include "gui/OptionsForm.h"
+#include "gui/settings/OptionsForm.h"
 
 #include "core/ApplicationList.h"
 #include "core/Cp1252.h"
 #include "core/ReferenceLists.h"
 #include "core/Settings.h"
-#include "gui/GuiText.h"
-#include "gui/Help.h"
-#include "gui/PasswordStore.h"
+#include "gui/common/GuiText.h"
+#include "gui/common/Help.h"
+#include "gui/settings/PasswordStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +63,7 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
 {
     setObjectName(QStringLiteral("TOptionsForm"));
     setWindowTitle(QStringLiteral("Settings"));
-    setHelpContextOf(this, 2090);
+    setHelpContextOf(this, THelpContext::Settings);
     THelp::installF1(this);
     m_keyring = m_passwords && m_passwords->available();
 

@@ -1,4 +1,7 @@
-#include "gui/PasswordStore.h"
+#include "gui/settings/PasswordStore.h"
+
+#include "core/ApplicationList.h"
+#include "core/Cp1252.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -88,6 +91,15 @@ bool TMemoryPasswordStore::remove(const QString& key)
     if (key == m_key)
         m_value.reset();
     return m_available;
+}
+
+void moveSmtpPasswordToKeyring(TApplicationList& list, IPasswordStore* store)
+{
+    TAuthorDetails& author = list.Author();
+    if (author.SmtpPassword().empty() || !store || !store->available())
+        return;
+    if (store->write(smtpPasswordKey(), cp1252ToQString(author.SmtpPassword())))
+        author.SetSmtpPassword(std::string());
 }
 
 } // namespace tv::gui

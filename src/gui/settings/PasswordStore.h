@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace tv {
+class TApplicationList;
+} // namespace tv
+
 namespace tv::gui {
 
 // Where the SMTP password is kept. The desktop keyring when there is one;
@@ -58,5 +62,9 @@ inline QString smtpPasswordKey()
 {
     return QStringLiteral("SMTP password");
 }
+
+// A password that a database file still holds in clear moves to the keyring
+// (when there is one) and leaves the file at the next save.
+void moveSmtpPasswordToKeyring(TApplicationList& list, IPasswordStore* store);
 
 } // namespace tv::gui

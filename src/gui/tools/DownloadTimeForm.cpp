@@ -1,8 +1,8 @@
-#include "gui/DownloadTimeForm.h"
+#include "gui/tools/DownloadTimeForm.h"
 
 #include "core/ApplicationList.h"
 #include "core/Cp1252.h"
-#include "gui/Help.h"
+#include "gui/common/Help.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -50,16 +50,16 @@ TCalculateDownloadTimeForm::TCalculateDownloadTimeForm(const TApplicationList& l
 {
     setObjectName(QStringLiteral("TCalculateDownloadTimeForm"));
     setWindowTitle(QString());
-    setHelpContextOf(this, 2050);
+    setHelpContextOf(this, THelpContext::DownloadTime);
     THelp::installF1(this);
 
     m_applications = new QComboBox(this);
-    m_applications->setObjectName(QStringLiteral("ComboBox1"));
+    m_applications->setObjectName(QStringLiteral("applicationCombo"));
     m_applications->addItems(names);
     m_size = new QLineEdit(this);
-    m_size->setObjectName(QStringLiteral("Edit1"));
+    m_size->setObjectName(QStringLiteral("sizeEdit"));
     m_table = new QTableWidget(7, 2, this);
-    m_table->setObjectName(QStringLiteral("StringGrid1"));
+    m_table->setObjectName(QStringLiteral("timesTable"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("   Connection"), QStringLiteral("    h:min:sec")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -77,7 +77,7 @@ TCalculateDownloadTimeForm::TCalculateDownloadTimeForm(const TApplicationList& l
     note->addStretch(1);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
