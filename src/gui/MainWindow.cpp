@@ -4,14 +4,11 @@
 #include "core/Settings.h"
 #include "gui/app/CommandTable.h"
 #include "gui/applications/ApplicationPage.h"
-#include "gui/common/FileDialogs.h"
 #include "gui/common/GuiText.h"
 #include "gui/common/ProgressForm.h"
 #include "gui/customers/CustomerPage.h"
 #include "gui/notes/NotesPage.h"
-#include "gui/settings/OptionsForm.h"
 #include "gui/settings/PasswordStore.h"
-#include "gui/tools/DownloadTimeForm.h"
 #include "keygen/KeyGenerators.h"
 #include "tools/UnpaidOrders.h"
 
@@ -20,7 +17,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -93,10 +89,8 @@ TMainWindow::TMainWindow(Options options)
     createPages();
     createMainMenus(*this);
 
-    m_autosaveTimer = new QTimer(this);
-    m_autosaveTimer->setObjectName(QStringLiteral("autosaveTimer"));
-    m_autosaveTimer->setInterval(TAutosaveCounter::kTickMilliseconds);
-    connect(m_autosaveTimer, &QTimer::timeout, this, &TMainWindow::autosaveTick);
+    m_autosave = new TAutosave(
+        this, [this] { return m_progress->running(); }, [this] { saveDatabase(autoSavePath()); });
 
     auto* f1 = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
     f1->setContext(Qt::WindowShortcut);
@@ -268,7 +262,7 @@ bool TMainWindow::startUp()
     if (m_list->ShutdownRequested())
         return false;
 
-    m_autosaveTimer->start();
+    m_autosave->start();
     const int starts = settingInt(*m_list, kSetStartCount, 0);
     if (starts == 0)
         THelp::showTopic(QStringLiteral("IDH_Tutorial"));
@@ -329,25 +323,6 @@ void TMainWindow::bringToFront()
     activateWindow();
 }
 
-void TMainWindow::autosaveTick()
-{
-    if (m_autosave.Tick(m_progress->running()))
-        saveDatabase(autoSavePath());
-}
-
-bool TMainWindow::pauseAutosave()
-{
-    const bool wasRunning = m_autosaveTimer->isActive();
-    m_autosaveTimer->stop();
-    return wasRunning;
-}
-
-void TMainWindow::resumeAutosave(bool wasRunning)
-{
-    if (wasRunning)
-        m_autosaveTimer->start();
-}
-
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closed || !m_started) {
@@ -355,7 +330,7 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         // empty list would otherwise empty the working file.
         if (!m_started && !m_closed) {
             m_closed = true;
-            m_autosaveTimer->stop();
+            m_autosave->stop();
         }
         event->accept();
         return;
@@ -365,13 +340,13 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_closed = true;
-    m_autosaveTimer->stop();
+    m_autosave->stop();
     if (!saveDatabase(autoSavePath()) &&
         m_ui->ask("Tallyvane",
                   "Close Tallyvane anyway? Everything changed since the last save would be lost.",
                   TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes) {
         m_closed = false;
-        m_autosaveTimer->start();
+        m_autosave->start();
         event->ignore();
         return;
     }
@@ -495,88 +470,6 @@ void TMainWindow::withdrawUndo()
     m_undoOffered = false;
     action(TCommand::Undo)->setText(QStringLiteral("&Undo"));
     updateCommandStates();
-}
-
-void TMainWindow::UndoExecute()
-{
-    withdrawUndo();
-    if (!m_list->HasSnapshot())
-        return;
-    // The pages point at records the snapshot replaces; a read may paint.
-    releaseRecords();
-    m_list->RestoreSnapshot();
-    // A failed read leaves whatever it got to; the window needs an application.
-    while (m_list->Empty())
-        applicationPage().AddApplicationByDialog();
-    if (!m_list->CurrentApplication())
-        m_list->SetCurrentApplication(m_list->GetApplication(0));
-    databaseReplaced();
-}
-
-// --- backup copies ---------------------------------------------------------------------
-
-void TMainWindow::OpenDatabaseCopyExecute()
-{
-    if (m_ui->ask(
-            "Tallyvane",
-            "Warning - After opening the database backup copy, Tallyvane will save the database as "
-            "autosave.zov, overwriting any data that might be included there. Are you sure that you want to "
-            "proceed?",
-            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
-        return;
-    const QString path = TFileDialogs::openDatabase(this, m_list->Paths().dataDir);
-    if (path.isEmpty())
-        return;
-    storeEdits();
-    releaseRecords();
-    const bool loaded = m_session.LoadInPlace(path);
-    setStatus(QStringLiteral("Idle"));
-    if (!loaded) {
-        refreshPages(TChange::Records);
-        m_ui->showMessage("Sorry...",
-                          "The file " + path.toStdString() +
-                              " could not be loaded. The database has been left as it was.",
-                          TIcon::Error);
-    }
-}
-
-void TMainWindow::SaveDatabaseCopyExecute()
-{
-    if (m_ui->ask(
-            "This might not be neccessary...",
-            "Saving the database is only neccessary for backup reasons. Tallyvane does always save the whole "
-            "data automatically when it is closed and on a regulary basis while it is running. Do you still "
-            "want to proceed?",
-            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
-        return;
-    const QString path = TFileDialogs::saveDatabase(this, m_list->Paths().dataDir);
-    if (!path.isEmpty())
-        saveDatabase(path);
-}
-
-// --- tools and help ------------------------------------------------------------------------
-
-void TMainWindow::SettingsExecute()
-{
-    TOptionsForm dlg(*m_list, *m_ui, m_passwords, this);
-    dlg.setPage(TOptionsForm::kAuthorPage);
-    dlg.exec();
-}
-
-void TMainWindow::CalculateDownloadTimeExecute()
-{
-    storeEdits();
-    QStringList names;
-    for (int i = 0; i < m_selector->count(); ++i)
-        names << m_selector->itemText(i);
-    TCalculateDownloadTimeForm dlg(*m_list, *m_ui, names, m_selector->currentIndex(), this);
-    dlg.sizeEdit()->setText(applicationPage().downloadSizeEdit()->text());
-    dlg.exec();
-}
-
-void TMainWindow::ShowHelpExecute()
-{
-    THelp::showTopic(QStringLiteral("IDH_Tallyvane_Help_Topics"));
 }
 
 THelpContext TMainWindow::helpContextForF1() const

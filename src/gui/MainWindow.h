@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ApplicationList.h"
-#include "core/AutosaveCounter.h"
 #include "core/DatabaseSession.h"
+#include "gui/app/Autosave.h"
 #include "gui/app/Commands.h"
 #include "gui/app/Page.h"
 
@@ -14,7 +14,6 @@
 class QComboBox;
 class QLabel;
 class QTabWidget;
-class QTimer;
 class QToolBar;
 
 namespace tv {
@@ -104,24 +103,12 @@ public:
     void withdrawUndo();
     bool canUndo() const { return m_undoOffered; }
 
-    // The window's own commands.
-    void UndoExecute();
-    void OpenDatabaseCopyExecute();
-    void SaveDatabaseCopyExecute();
-    void SettingsExecute();
-    void CalculateDownloadTimeExecute();
-    void ShowHelpExecute();
-
     QString autoSavePath() const { return m_session.WorkingFile(); }
     bool saveDatabase(const QString& path);
-    // One tick of the autosave timer.
-    void autosaveTick();
-    TAutosaveCounter& autosaveCounter() { return m_autosave; }
-    QTimer* autosaveTimer() const { return m_autosaveTimer; }
-    // Stops the autosave timer while a dialog that must not be interrupted is
-    // open; resume() starts it again only if it was running.
-    bool pauseAutosave();
-    void resumeAutosave(bool wasRunning);
+    TAutosave& autosave() const { return *m_autosave; }
+    TDatabaseSession& session() { return m_session; }
+    // Shows the records that replaced the previous ones (after a load or an undo).
+    void databaseReplaced();
 
     // The topic F1 opens now: the focused control's, else the active tab's.
     THelpContext helpContextForF1() const;
@@ -137,7 +124,6 @@ private:
     void createPages();
     void restoreWindowState();
     void writeWindowState();
-    void databaseReplaced();
     void applicationChosen(int index);
     void tabChanged(int index);
     void reportUnreadableDatabase(const QString& keptAs);
@@ -155,8 +141,7 @@ private:
     QComboBox* m_selector = nullptr;
     QToolBar* m_topBar = nullptr;
     QLabel* m_status = nullptr;
-    QTimer* m_autosaveTimer = nullptr;
-    TAutosaveCounter m_autosave;
+    TAutosave* m_autosave = nullptr;
     bool m_undoOffered = false;
     bool m_closed = false;
     bool m_started = false;

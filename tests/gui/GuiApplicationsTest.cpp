@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(w->customerPage().allCustomersSwitch()->isEnabled(), expected.size() > 1);
         QCOMPARE(w->pageControl()->currentIndex(), int(kApplicationTab));
         // Cancelled or not, autosave runs on, and the command can be undone.
-        QVERIFY(w->autosaveTimer()->isActive());
+        QVERIFY(w->autosave().timer()->isActive());
         QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Add New Application"));
     }
 
@@ -134,6 +134,40 @@ private slots:
         QCOMPARE(w->applicationPage().nameLabel()->text(), QStringLiteral("Alpha"));
         QCOMPARE(w->notesPage().notesMemo()->toPlainText(), QStringLiteral("Notes before"));
         QVERIFY(!undo->isEnabled());
+    }
+
+    void renamingFollowsTheNameRule_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("blanks around go")
+            << QStringLiteral("  Alpha Pro ")
+            << QStringList{QStringLiteral("Alpha Pro"), QStringLiteral("Beta")} << false;
+        QTest::newRow("its own name")
+            << QStringLiteral("Alpha") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}
+            << false;
+        QTest::newRow("another's name, blanks around")
+            << QStringLiteral(" Beta ") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}
+            << true;
+    }
+
+    void renamingFollowsTheNameRule()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, refused);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->list().AddApplication("Beta");
+        TNewStationery::setNextAnswer(entered);
+        if (refused)
+            TNewStationery::setNextAnswer(std::nullopt);
+        w->action(QStringLiteral("EditAppName"))->trigger();
+        QCOMPARE(TNewStationery::pendingAnswers(), 0);
+        QCOMPARE(names(w->list()), expected);
+        QCOMPARE(f.ui.messages.size(), std::size_t(refused ? 1 : 0));
+        QCOMPARE(w->applicationSelector()->itemText(0), expected.first());
     }
 
     void deletingAsksAndUndoBringsItBack()

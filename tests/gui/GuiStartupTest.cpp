@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(w->applicationSelector()->count(), 1);
         QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
         QCOMPARE(w->list().Setting(kSetStartCount), std::string("1"));
-        QVERIFY(w->autosaveTimer()->isActive());
+        QVERIFY(w->autosave().timer()->isActive());
         QVERIFY(w->isEnabled());
         QCOMPARE(w->pageControl()->currentIndex(), int(kCustomersTab));
         QCOMPARE(w->size(), QSize(800, 600));
@@ -69,7 +69,7 @@ private slots:
         QVERIFY(!w.startUp());
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane- Fatal error"));
-        QVERIFY(!w.autosaveTimer()->isActive());
+        QVERIFY(!w.autosave().timer()->isActive());
         // Nothing was loaded, so closing must not write an empty working file.
         w.close();
         QVERIFY(!QFileInfo::exists(w.autoSavePath()));
@@ -193,15 +193,15 @@ private slots:
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         QVERIFY(!QFileInfo::exists(w->autoSavePath()));
-        QCOMPARE(w->autosaveTimer()->interval(), 100);
-        w->autosaveTimer()->stop(); // the ticks of this test only
-        w->autosaveCounter().SetTicks(before);
+        QCOMPARE(w->autosave().timer()->interval(), 100);
+        w->autosave().timer()->stop(); // the ticks of this test only
+        w->autosave().counter().SetTicks(before);
         if (busy)
             w->progressForm()->begin(false);
-        w->autosaveTick();
+        w->autosave().tick();
         if (busy)
             w->progressForm()->end();
-        QCOMPARE(w->autosaveCounter().Ticks(), after);
+        QCOMPARE(w->autosave().counter().Ticks(), after);
         QCOMPARE(QFileInfo::exists(w->autoSavePath()), saved);
     }
 

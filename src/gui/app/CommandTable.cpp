@@ -1,6 +1,7 @@
 #include "gui/app/CommandTable.h"
 
 #include "gui/MainWindow.h"
+#include "gui/app/GeneralCommands.h"
 #include "gui/applications/ApplicationPage.h"
 #include "gui/customers/CustomerPage.h"
 #include "gui/history/BugPage.h"
@@ -109,21 +110,21 @@ const std::vector<TCommandRow>& commandTable()
         {C::ImportFromOtherDatabase, kCustomers, "Import Customers From Other Database...", nullptr, ""},
 
         // The window's own.
-        {C::Undo, kGeneral, "&Undo", "Undo last action", "Ctrl+Z", handledBy<&TMainWindow::UndoExecute>,
+        {C::Undo, kGeneral, "&Undo", "Undo last action", "Ctrl+Z", UndoExecute,
          enabledWhen<&TMainWindow::canUndo>},
         {C::UnpaidLicenses, kGeneral, "Look for &Unpaid Licenses...", nullptr, "",
          handledBy<&TCustomerPage::UnpaidLicensesExecute>},
         {C::OpenDatabaseCopy, kGeneral, "&Open A Database Backup Copy...", "Load a database backup copy", "",
-         handledBy<&TMainWindow::OpenDatabaseCopyExecute>},
+         OpenDatabaseCopyExecute},
         {C::SaveDatabaseCopy, kGeneral, "&Save A Database Backup Copy...", "Save A Database Backup Copy", "",
-         handledBy<&TMainWindow::SaveDatabaseCopyExecute>},
-        {C::ShowHelp, kGeneral, "&Help...", "Show Online Help", "", handledBy<&TMainWindow::ShowHelpExecute>},
+         SaveDatabaseCopyExecute},
+        {C::ShowHelp, kGeneral, "&Help...", "Show Online Help", "", ShowHelpExecute},
         {C::ExportCustomers, kGeneral, "&Export Customers To Other Database...", nullptr, ""},
         {C::ExportMailingList, kGeneral, "Export &Mailing List...", nullptr, ""},
         {C::Exit, kGeneral, "&Exit", nullptr, "", closeWindow},
         {C::CalculateDownloadTime, kGeneral, "&Calculate Download Time...", nullptr, "",
-         handledBy<&TMainWindow::CalculateDownloadTimeExecute>},
-        {C::Settings, kGeneral, "&Settings...", nullptr, "", handledBy<&TMainWindow::SettingsExecute>},
+         CalculateDownloadTimeExecute},
+        {C::Settings, kGeneral, "&Settings...", nullptr, "", SettingsExecute},
 
         // The stationery tab.
         {C::AddStationery, kStationeries, "Add &New Stationery...", "Add New Stationery...", ""},

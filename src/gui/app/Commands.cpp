@@ -33,7 +33,7 @@ QString TCommand::name(Id id)
     return QString::fromLatin1(QMetaEnum::fromType<Id>().valueToKey(id));
 }
 
-TCommands::TCommands(TMainWindow& window) : QObject(&window), m_window(window)
+TCommands::TCommands(TMainWindow& window) : m_window(window)
 {
     const int count = QMetaEnum::fromType<TCommand::Id>().keyCount();
     m_actions.assign(static_cast<std::size_t>(count), nullptr);

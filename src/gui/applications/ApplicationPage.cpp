@@ -411,7 +411,7 @@ std::optional<std::string> TApplicationPage::askName(TNewStationery& dialog, con
 
 bool TApplicationPage::AddApplicationByDialog()
 {
-    const bool autosaveWasRunning = mainWindow().pauseAutosave();
+    const bool autosaveWasRunning = mainWindow().autosave().pause();
     TNewStationery dlg(&mainWindow());
     dlg.setWindowTitle(QStringLiteral("Adding a new application..."));
     dlg.setPrompt(QStringLiteral("Please enter a name for your new Application"));
@@ -427,7 +427,7 @@ bool TApplicationPage::AddApplicationByDialog()
         mainWindow().refreshSelectors();
         mainWindow().showCurrent();
     }
-    mainWindow().resumeAutosave(autosaveWasRunning);
+    mainWindow().autosave().resume(autosaveWasRunning);
     return name.has_value();
 }
 

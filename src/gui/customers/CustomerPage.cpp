@@ -235,7 +235,9 @@ void TCustomerPage::applyCustomerFilter()
 
 bool TCustomerPage::hasSelection() const
 {
-    return m_tree->selectedCustomer() != nullptr;
+    // Asked for every command on every change of the selection: no list of
+    // the selected rows is made for it.
+    return m_tree->selectionModel()->hasSelection();
 }
 
 bool TCustomerPage::canCopy() const
