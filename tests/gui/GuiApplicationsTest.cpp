@@ -328,7 +328,7 @@ private slots:
         edit->setText(typed); // one change, as a paste makes it
         QCOMPARE(edit->text(), shown);
         QCOMPARE(f.ui.messageTexts(),
-                 refused ? QStringList{QStringLiteral("You must enter a valid interger.")} : QStringList());
+                 refused ? QStringList{QStringLiteral("You must enter a valid integer.")} : QStringList());
         if (refused) {
             QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane"));
             QCOMPARE(f.ui.messages[0].icon, TIcon::Error);
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QCOMPARE(f.ui.messages[0].title, std::string());
         QCOMPARE(f.ui.messages[0].icon, TIcon::Warning);
-        QVERIFY(f.ui.messages[0].text.rfind("For data integritry reasons", 0) == 0);
+        QVERIFY(f.ui.messages[0].text.rfind("For data integrity reasons", 0) == 0);
         QVERIFY(w->applicationPage().versionEdit()->isReadOnly());
     }
 

@@ -459,7 +459,7 @@ private slots:
                 auto* dlg = qobject_cast<TChooseColumnsForm*>(QApplication::activeModalWidget());
                 QVERIFY(dlg);
                 seen = true;
-                QCOMPARE(dlg->windowTitle(), QStringLiteral("Choose Visible Colums..."));
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("Choose Visible Columns..."));
                 QListWidget* lines = dlg->checkList();
                 QCOMPARE(lines->count(), 23);
                 QCOMPARE(lines->item(kColLicenses - 1)->text(), QStringLiteral("Nr of Licenses"));

@@ -306,7 +306,7 @@ private slots:
                                   << "Ctrl+S" << false;
         QTest::newRow("ManageMailingList") << "ManageMailingList"
                                            << "&Manage Newsletter Subscribers"
-                                           << "Subscribe/Unsubscribe Customers to/from the Newstletter"
+                                           << "Subscribe/Unsubscribe Customers to/from the Newsletter"
                                            << "" << false;
         QTest::newRow("BugFixed") << "BugFixed"
                                   << "&Mark Item as fixed/implemented"
@@ -507,10 +507,10 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         const QString copy = f.dir.filePath(QStringLiteral("copy.zov"));
 
-        f.ui.answers = {TAnswer::No}; // "This might not be neccessary..."
+        f.ui.answers = {TAnswer::No}; // "This might not be necessary..."
         w->action(QStringLiteral("SaveDatabaseCopy"))->trigger();
         QVERIFY(!QFileInfo::exists(copy));
-        QCOMPARE(f.ui.questions.back().title, std::string("This might not be neccessary..."));
+        QCOMPARE(f.ui.questions.back().title, std::string("This might not be necessary..."));
 
         f.ui.answers = {TAnswer::Yes};
         TFileDialogs::setNextFileName(copy);

@@ -157,9 +157,9 @@ private slots:
                          QString::number(failed) +
                          QStringLiteral(" customer(s) have not been parsed successfully. These mails have "
                                         "been saved to the file \"missing customers.txt\" for your "
-                                        "convenience. These might be only superflous mail fragments")),
+                                        "convenience. These might be only superfluous mail fragments")),
                      qPrintable(text));
-            QVERIFY(text.endsWith(QStringLiteral("so don't hesitate to contact us if neccessary.")));
+            QVERIFY(text.endsWith(QStringLiteral("so don't hesitate to contact us if necessary.")));
             QCOMPARE(results.openFailedButton()->text(), QStringLiteral("Open \"missing customers.txt\""));
         }
 

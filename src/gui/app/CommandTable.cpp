@@ -99,7 +99,7 @@ const std::vector<TCommandRow>& commandTable()
         {C::FindCustomer, kCustomers, "&Find Customer", "Find Customer", "Ctrl+F",
          handledBy<&TCustomerPage::FindCustomerExecute>},
         {C::ManageMailingList, kCustomers, "&Manage Newsletter Subscribers",
-         "Subscribe/Unsubscribe Customers to/from the Newstletter", ""},
+         "Subscribe/Unsubscribe Customers to/from the Newsletter", ""},
         {C::ChooseCustomerColumns, kCustomers, "&Choose Customer List Columns",
          "Choose Customer List Columns", "", handledBy<&TCustomerPage::ChooseCustomerColumnsExecute>},
         {C::EMailSend, kCustomers, "&Send EMail to Selected Customer", "Send EMail to selected Customer", ""},

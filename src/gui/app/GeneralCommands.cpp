@@ -59,9 +59,10 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
 void SaveDatabaseCopyExecute(TMainWindow& window)
 {
     if (window.ui().ask(
-            "This might not be neccessary...",
-            "Saving the database is only neccessary for backup reasons. Tallyvane does always save the whole "
-            "data automatically when it is closed and on a regulary basis while it is running. Do you still "
+            "This might not be necessary...",
+            "Saving the database is only necessary for backup reasons. Tallyvane always saves the whole "
+            "database automatically when it is closed and on a regular basis while it is running. Do you "
+            "still "
             "want to proceed?",
             TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;

@@ -236,7 +236,7 @@ void TApplicationPage::integerField(QLineEdit* edit, bool wide)
         else
             (void)trimmed.toInt(&ok);
         if (!ok) {
-            m_ui.showMessage("Tallyvane", "You must enter a valid interger.", TIcon::Error);
+            m_ui.showMessage("Tallyvane", "You must enter a valid integer.", TIcon::Error);
             edit->setText(QStringLiteral("0"));
         }
     });
@@ -251,7 +251,7 @@ bool TApplicationPage::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, [this] {
             m_ui.showMessage(
                 "",
-                "For data integritry reasons, you cannot write the current version into this edit "
+                "For data integrity reasons, you cannot write the current version into this edit "
                 "field. Instead, you have to add a new item to the version history. Fortunately this "
                 "should take less than one minute. Please press OK to proceed.",
                 TIcon::Warning);

@@ -209,7 +209,7 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     pf->addRow(QStringLiteral("&No of licensed copies:"), m_licenses);
     m_customData = makeLine(purchase, "customDataEdit");
     m_customData->setToolTip(QStringLiteral(
-        "This field can be used if you need to pass any additional information to your keygererator dll"));
+        "This field can be used if you need to pass any additional information to your keygenerator dll"));
     pf->addRow(QStringLiteral("Miscellaneous Information:"), m_customData);
     m_keys = new QPlainTextEdit(purchase);
     m_keys->setObjectName(QStringLiteral("registrationKeysMemo"));

@@ -327,7 +327,7 @@ TChooseColumnsForm::TChooseColumnsForm(const std::array<bool, kCustomerColumnCou
     : QDialog(parent), m_list(new QListWidget(this)), m_column0(visible[0])
 {
     setObjectName(QStringLiteral("ChooseColumnsForm"));
-    setWindowTitle(QStringLiteral("Choose Visible Colums..."));
+    setWindowTitle(QStringLiteral("Choose Visible Columns..."));
     m_list->setObjectName(QStringLiteral("columnList"));
     for (int i = 1; i < kCustomerColumnCount; ++i) {
         auto* item = new QListWidgetItem(customerColumnCaption(i), m_list);

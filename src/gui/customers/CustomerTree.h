@@ -73,7 +73,7 @@ private:
     bool m_fitPending = false;
 };
 
-// "Choose Visible Colums...": one check line per column 1 to 23, in index order.
+// "Choose Visible Columns...": one check line per column 1 to 23, in index order.
 class TChooseColumnsForm : public QDialog
 {
     Q_OBJECT

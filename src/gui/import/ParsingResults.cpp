@@ -61,13 +61,13 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
                 " customer(s) have not been parsed successfully. These mails have been saved to the file ") +
             quoted(kFailureLog) +
             QStringLiteral(
-                " for your convenience. These might be only superflous mail fragments, but You may still "
+                " for your convenience. These might be only superfluous mail fragments, but you may still "
                 "want to review them just to make sure. If not, please refer to the manual for a list of "
                 "supported registration notifications and contact us if you should need an import filter "
                 "that is currently not provided by Tallyvane. We will gladly implement ANY import filters "
                 "for major registration services or shopping cart systems without any charge. We do also "
                 "offer custom import filters. We are here to help, so don't hesitate to contact us if "
-                "neccessary."),
+                "necessary."),
         this);
     m_failed->setObjectName(QStringLiteral("failedLabel"));
     m_failed->setWordWrap(true);
