@@ -90,6 +90,7 @@ public:
     void refreshSelectors();
     // Tells every page; see TChange.
     void refreshPages(TChange change);
+    // Before records are freed or replaced: the pages let go of them.
     void releaseRecords();
     // Writes what the pages hold but the records do not yet.
     void storeEdits();
