@@ -10,8 +10,8 @@
 #include "core/CustomerEditing.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/CustomerFindForm.h"
-#include "gui/CustomerTree.h"
+#include "gui/customers/CustomerFindForm.h"
+#include "gui/customers/CustomerTree.h"
 
 #include <QApplication>
 #include <QHeaderView>

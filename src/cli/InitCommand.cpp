@@ -1,14 +1,12 @@
 #include "cli/InitCommand.h"
 
 #include "cli/CliUserInterface.h"
+#include "core/ApplicationNames.h"
 #include "core/Cp1252.h"
-#include "core/Stream.h"
 
 #include <QFileInfo>
 
 #include <fmt/format.h>
-
-#include <set>
 
 namespace tv::cli {
 
@@ -21,31 +19,32 @@ int TInitCommand::run(const std::string& dbPath, const std::vector<std::string>&
         if (target.exists() || target.isSymLink())
             throw TCliError(dbPath + ": the file exists already; init never replaces a database");
 
-        std::vector<std::string> names;
-        std::set<std::string> seen;
+        TCliUserInterface ui(m_ctx.err);
+        auto list = makeList(m_ctx, dbPath, ui);
         for (const std::string& argument : appNames) {
             bool ok = true;
-            const std::string name(trimBlanks(utf8ToCp1252(argument, &ok)));
+            const std::string typed = utf8ToCp1252(argument, &ok);
             if (!ok)
                 throw TCliError(
                     fmt::format("application name {}: it has characters that Windows-1252 cannot hold",
                                 quotedText(argument)));
-            if (name.empty())
+            // The rule the window's name dialog follows; the list starts
+            // empty, so a name that is taken was given twice.
+            const TApplicationNameCheck check = CheckApplicationName(*list, typed);
+            switch (check.problem) {
+            case TApplicationNameProblem::None:
+                break;
+            case TApplicationNameProblem::Blank:
                 throw TCliError(
                     fmt::format("application name {}: a name must not be blank", quotedText(argument)));
-            if (name.size() >= static_cast<std::size_t>(kRecordStringLimit))
+            case TApplicationNameProblem::TooLong:
                 throw TCliError("an application name is too long");
-            // Names are compared exactly: "Tally" and "tally" are two applications.
-            if (!seen.insert(name).second)
+            case TApplicationNameProblem::Taken:
                 throw TCliError(
-                    fmt::format("application name {} is given twice", quotedText(cp1252ToUtf8(name))));
-            names.push_back(name);
+                    fmt::format("application name {} is given twice", quotedText(cp1252ToUtf8(check.name))));
+            }
+            list->AddApplication(check.name);
         }
-
-        TCliUserInterface ui(m_ctx.err);
-        auto list = makeList(m_ctx, dbPath, ui);
-        for (const std::string& name : names)
-            list->AddApplication(name);
         list->SetCurrentApplication(list->GetApplication(0));
         saveNormalized(*list, dbPath);
         return 0;

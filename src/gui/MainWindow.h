@@ -1,20 +1,20 @@
 #pragma once
 
 #include "core/ApplicationList.h"
+#include "core/DatabaseSession.h"
+#include "gui/app/Autosave.h"
+#include "gui/app/Commands.h"
+#include "gui/app/Page.h"
 
 #include <QMainWindow>
 
-#include <map>
 #include <memory>
+#include <vector>
 
-class QAction;
 class QComboBox;
 class QLabel;
-class QMenu;
-class QPlainTextEdit;
-class QRadioButton;
 class QTabWidget;
-class QTimer;
+class QToolBar;
 
 namespace tv {
 class TKeyGenerators;
@@ -23,15 +23,15 @@ class TKeyGenerators;
 namespace tv::gui {
 
 class IPasswordStore;
-class TAddCustomerForm;
-class TApplicationTab;
-class TCustomerFindForm;
-class TCustomerTree;
+class TApplicationPage;
+class TCustomerPage;
+class TNotesPage;
 class TProgressForm;
 
-// The main window: the current application on eight tabs, the application
-// selector and the command table. It holds the one database for the whole run.
-class TForm1 : public QMainWindow
+// The main window: the application selector, the tabs and the command table.
+// It holds the one database for the whole run and routes: the pages show and
+// change the data, the command table runs their commands.
+class TMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -43,90 +43,76 @@ public:
         IPasswordStore* passwords = nullptr;
     };
 
-    enum Tab
-    {
-        kApplicationTab,
-        kCustomersTab,
-        kMailingListTab,
-        kLettersTab,
-        kHistoryTab,
-        kBugsTab,
-        kStatisticsTab,
-        kIdeasTab,
-        kTabCount
-    };
-
-    explicit TForm1(Options options);
-    ~TForm1() override;
+    explicit TMainWindow(Options options);
+    ~TMainWindow() override;
 
     // The data start-up: window state, loading, the first application.
     // False when the program must end (a data file is missing).
     bool startUp();
-
-    TApplicationList& list() { return *m_list; }
-    TKeyGenerators& keyGenerators() { return *m_keyGenerators; }
-    QAction* action(const QString& name) const;
-    const std::map<QString, QAction*>& actions() const { return m_actions; }
-
-    bool AddApplicationByDialog();
-    bool SelectApplicationByIndex(int index);
-    // Makes `app` current, first storing the tab's edits into the previous one.
-    void makeCurrent(TSharewareApp* app);
-    void TakeUndoSnapshot(const std::string& label);
-    // Writes what the tabs hold but the records do not yet.
-    void storeEdits();
-
     // A later start asked for this window: restore it if minimised and raise it.
     void bringToFront();
+    static QString caption();
 
-    void Timer1Timer();
-    int tickCounter() const { return m_ticks; }
-    void setTickCounter(int ticks) { m_ticks = ticks; }
-    QTimer* timer1() const { return m_timer1; }
-
-    QString autoSavePath() const;
-    bool saveDatabase(const QString& path);
-
-    TApplicationTab* applicationTab() const { return m_appTab; }
-    QTabWidget* pageControl() const { return m_pages; }
-    QComboBox* applicationSelector() const { return m_selector; }
-    QPlainTextEdit* notesMemo() const { return m_notes; }
+    TApplicationList& list() const { return *m_list; }
+    TKeyGenerators& keyGenerators() const { return *m_keyGenerators; }
+    IUserInterface& ui() const { return *m_ui; }
+    IPasswordStore* passwords() const { return m_passwords; }
     TProgressForm* progressForm() const { return m_progress; }
+
+    TCommands& commands() const { return *m_commands; }
+    QAction* action(TCommand::Id id) const { return m_commands->action(id); }
+    QAction* action(const QString& name) const { return m_commands->action(name); }
+    // Asks every command whether it may run now; pages call it when their
+    // selection changes.
+    void updateCommandStates();
+
+    // The page of type T (the window itself for T = TMainWindow).
+    template <class T> T& page() const;
+    TApplicationPage& applicationPage() const;
+    TCustomerPage& customerPage() const;
+    TNotesPage& notesPage() const;
+    void showPage(TPage& page);
+    QTabWidget* pageControl() const { return m_tabs; }
+    QComboBox* applicationSelector() const { return m_selector; }
     QLabel* statusLabel() const { return m_status; }
-    QRadioButton* onlyCurrentSwitch() const { return m_onlyCurrent; }
-    QRadioButton* allCustomersSwitch() const { return m_allCustomers; }
-    TCustomerTree* customerTree() const { return m_customerTree; }
+    void setStatus(const QString& text);
+    // Shows the text before a long piece of work, without running other
+    // events in the middle of it.
+    void showStatusNow(const QString& text);
+    // The top toolbar, where pages may place a widget of theirs.
+    void addToTopToolBar(QWidget* widget);
 
-    // Builds every row of the customer list anew and applies the filter.
-    void RebuildCustomerList();
-    // The "Show:" switch's choice, applied to the list and the counts label.
-    void applyCustomerFilter();
-    void ChooseCustomerColumnsExecute();
+    // Makes `app` current, first storing the pages' edits into the previous one.
+    void makeCurrent(TSharewareApp* app);
+    // Shows the current application on every page.
+    void showCurrent();
+    // Lists the applications anew in the selector and on the pages.
+    void refreshSelectors();
+    // Tells every page; see TChange.
+    void refreshPages(TChange change);
+    // Before records are freed or replaced: the pages let go of them.
+    void releaseRecords();
+    // Writes what the pages hold but the records do not yet.
+    void storeEdits();
+    bool SelectApplicationByIndex(int index);
+    // True once start-up has loaded the database and filled the lists.
+    bool started() const { return m_started; }
 
-    // The customer commands.
-    void AddCustomerExecute();
-    void EditCustomerExecute();
-    void DeleteSelectedCustomersExecute();
-    void CopyCustomerExecute();
-    void SetToRegisteredExecute();
-    void FindCustomerExecute();
-    void ImportFromFileExecute();
-    void ImportFromClipBoardExecute();
-    // A notification from the clipboard or dropped on the customer list.
-    void ImportSingleNotification(const QString& text, bool fromClipboard);
-    void UnpaidLicensesExecute();
-    // The unpaid orders review at start-up, when wished and not empty.
-    void showUnpaidAtStartup();
-    // The commands that follow the customer selection.
-    void refreshCustomerCommands();
-    // The customer dialog, created once (tests drive it).
-    TAddCustomerForm& customerForm();
-    TCustomerFindForm* findForm() const { return m_findForm; }
+    void TakeUndoSnapshot(const std::string& label);
+    // The Undo command for a snapshot someone else took, and its withdrawal.
+    void offerUndo(const std::string& label);
+    void withdrawUndo();
+    bool canUndo() const { return m_undoOffered; }
+
+    QString autoSavePath() const { return m_session.WorkingFile(); }
+    bool saveDatabase(const QString& path);
+    TAutosave& autosave() const { return *m_autosave; }
+    TDatabaseSession& session() { return m_session; }
+    // Shows the records that replaced the previous ones (after a load or an undo).
+    void databaseReplaced();
 
     // The topic F1 opens now: the focused control's, else the active tab's.
-    int helpContextForF1() const;
-
-    static QString caption();
+    THelpContext helpContextForF1() const;
 
 signals:
     void closed();
@@ -135,65 +121,43 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createActions();
-    void createMenus();
+    void createTopToolBar();
     void createPages();
-    QAction* makeAction(const char* name, const char* category, const QString& caption, const char* hint,
-                        const QKeySequence& shortcut = {});
-    QWidget* emptyPage(const char* name, const QString& note, int helpContext);
-
     void restoreWindowState();
     void writeWindowState();
-    void databaseReplaced();
-    void showCurrent();
-    void refreshSelectors();
-    void updateCounts();
-    void moveSmtpPasswordToKeyring();
-    void keepUnreadableDatabase();
-    bool restoreFromMemory(const std::string& bytes);
-
-    void ComboBox1Change(int index);
-    void pageChanged(int index);
-    void AddApplicationExecute();
-    void EditAppNameExecute();
-    void DeleteApplicationExecute();
-    void SpeedButton1Click();
-    void GenerateRegKeyExecute();
-    void offerUndo(const std::string& label);
-    void withdrawUndo();
-    void UndoExecute();
-    void OpenDatabaseCopyExecute();
-    void SaveDatabaseCopyExecute();
-    void SettingsExecute();
-    void CalculateDownloadTimeExecute();
-    void ShowHelpExecute();
-    void helpRequested();
-    void editFromReview(TKunde* customer);
-    void customerAdded(TKunde* customer);
-    void followCustomerForm(int result);
+    void applicationChosen(int index);
+    void tabChanged(int index);
+    void reportUnreadableDatabase(const QString& keptAs);
 
     IUserInterface* m_ui;
     IPasswordStore* m_passwords;
     TProgressForm* m_progress;
     std::unique_ptr<TApplicationList> m_list;
+    TDatabaseSession m_session;
     // After the list, so that it is gone before the list it hooks into.
     std::unique_ptr<TKeyGenerators> m_keyGenerators;
-    std::map<QString, QAction*> m_actions;
-    QTabWidget* m_pages = nullptr;
-    TApplicationTab* m_appTab = nullptr;
+    std::unique_ptr<TCommands> m_commands;
+    std::vector<TPage*> m_pages;
+    QTabWidget* m_tabs = nullptr;
     QComboBox* m_selector = nullptr;
-    QLabel* m_count = nullptr;
+    QToolBar* m_topBar = nullptr;
     QLabel* m_status = nullptr;
-    QPlainTextEdit* m_notes = nullptr;
-    QRadioButton* m_onlyCurrent = nullptr;
-    QRadioButton* m_allCustomers = nullptr;
-    TCustomerTree* m_customerTree = nullptr;
-    TAddCustomerForm* m_customerForm = nullptr;
-    TCustomerFindForm* m_findForm = nullptr;
-    QTimer* m_timer1 = nullptr;
-    int m_ticks = 0;
+    TAutosave* m_autosave = nullptr;
+    bool m_undoOffered = false;
     bool m_closed = false;
     bool m_started = false;
 };
+
+template <class T> T& TMainWindow::page() const
+{
+    if constexpr (std::is_same_v<T, TMainWindow>) {
+        return const_cast<TMainWindow&>(*this);
+    } else {
+        for (TPage* p : m_pages)
+            if (auto* found = qobject_cast<T*>(p))
+                return *found;
+        qFatal("TMainWindow: no page of the asked type");
+    }
+}
 
 } // namespace tv::gui

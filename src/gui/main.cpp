@@ -1,32 +1,18 @@
-#include "core/Cp1252.h"
 #include "core/Settings.h"
 #include "core/ShareDir.h"
-#include "gui/AddCustomerForm.h"
-#include "gui/CustomerFindForm.h"
-#include "gui/DownloadTimeForm.h"
-#include "gui/Help.h"
 #include "gui/MainWindow.h"
-#include "gui/MessageBoxes.h"
-#include "gui/NewStationery.h"
-#include "gui/OptionsForm.h"
-#include "gui/PasswordStore.h"
-#include "gui/SingleInstance.h"
-#include "gui/import/CustomerImportForm.h"
-#include "gui/import/ParsingResults.h"
-#include "gui/tools/PromisedToPayForm.h"
+#include "gui/app/ScreenshotHarness.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/common/Help.h"
+#include "gui/common/MessageBoxes.h"
+#include "gui/settings/PasswordStore.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QScreen>
 #include <QStandardPaths>
-#include <QTabWidget>
-#include <QTimer>
-
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -44,23 +30,8 @@ int main(int argc, char** argv)
         QStringLiteral(
             "Working folder for the database and the settings (default: the per-user data folder)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the window to FILE after start-up and quit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption sizeOption(QStringLiteral("window-size"),
-                                        QStringLiteral("Window size WIDTHxHEIGHT for --screenshot."),
-                                        QStringLiteral("SIZE"));
-    const QCommandLineOption dialogOption(
-        QStringLiteral("screenshot-dialog"),
-        QStringLiteral(
-            "Dialog to picture for --screenshot: settings, download-time, name, customer, new-customer, "
-            "import, results, unpaid, find or screen."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption tabOption(QStringLiteral("screenshot-tab"),
-                                       QStringLiteral("Tab to show for --screenshot (0 to 7)."),
-                                       QStringLiteral("N"));
-    parser.addOptions({dataDirOption, screenshotOption, sizeOption, tabOption, dialogOption});
+    parser.addOption(dataDirOption);
+    tv::gui::TScreenshotHarness screenshots(parser);
     parser.process(app);
 
     QString dataDir = parser.value(dataDirOption);
@@ -107,7 +78,7 @@ int main(int argc, char** argv)
         else
             passwords = std::make_unique<tv::gui::TKeyringPasswordStore>();
 
-        tv::gui::TForm1::Options o;
+        tv::gui::TMainWindow::Options o;
         o.paths.shareDir = shareDir;
         o.paths.dataDir = dataDir;
         o.ui = &ui;
@@ -116,69 +87,19 @@ int main(int argc, char** argv)
             std::make_unique<tv::TSettings>(ownFolder ? QDir(dataDir).filePath(QStringLiteral("settings.ini"))
                                                       : tv::TSettings::DefaultIniPath(),
                                             tv::TSettings::ApplicationDefaults());
-        tv::gui::TForm1 window(std::move(o));
+        tv::gui::TMainWindow window(std::move(o));
         ui.setParent(&window);
         QObject::connect(&single, &tv::gui::TSingleInstance::raiseRequested, &window,
-                         &tv::gui::TForm1::bringToFront);
+                         &tv::gui::TMainWindow::bringToFront);
         // The help window must not keep the program alive.
-        QObject::connect(&window, &tv::gui::TForm1::closed, &app, [] {
+        QObject::connect(&window, &tv::gui::TMainWindow::closed, &app, [] {
             tv::gui::THelp::closeWindow();
             QApplication::quit();
         });
 
-        if (parser.isSet(screenshotOption) && parser.value(dialogOption) == QLatin1String("screen")) {
-            // The whole screen a moment after start, whatever dialog is up
-            // (a first start waits in its name dialog); then end at once.
-            QTimer::singleShot(1500, [file = parser.value(screenshotOption)] {
-                QGuiApplication::primaryScreen()->grabWindow(0).save(file);
-                std::quick_exit(0);
-            });
-        }
+        screenshots.shootScreenSoon();
         if (window.startUp()) {
-            if (parser.isSet(screenshotOption)) {
-                const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
-                if (size.size() == 2)
-                    window.resize(size[0].toInt(), size[1].toInt());
-                if (parser.isSet(tabOption))
-                    window.pageControl()->setCurrentIndex(parser.value(tabOption).toInt());
-                QWidget* shown = &window;
-                const QString dialog = parser.value(dialogOption);
-                if (dialog == QLatin1String("settings"))
-                    shown = new tv::gui::TOptionsForm(window.list(), ui, passwords.get(), &window);
-                else if (dialog == QLatin1String("download-time"))
-                    shown = new tv::gui::TCalculateDownloadTimeForm(
-                        window.list(), ui, {window.applicationSelector()->currentText()}, 0, &window);
-                else if (dialog == QLatin1String("name"))
-                    shown = new tv::gui::TNewStationery(&window);
-                else if (dialog == QLatin1String("customer") && !window.list().AllCustomers().empty()) {
-                    auto& form = window.customerForm();
-                    form.prepareEdit(*window.list().AllCustomers().front());
-                    shown = &form;
-                } else if (dialog == QLatin1String("new-customer") && window.list().CurrentApplication()) {
-                    auto& form = window.customerForm();
-                    form.clearForAdd();
-                    form.prepareAdd(window.list().CurrentApplication()->Name(),
-                                    window.list().NewCustomerNumber(0));
-                    shown = &form;
-                } else if (dialog == QLatin1String("import") && window.list().CurrentApplication())
-                    shown = new tv::gui::TCustomerImportForm(
-                        tv::cp1252ToQString(window.list().CurrentApplication()->Name()), &window);
-                else if (dialog == QLatin1String("results"))
-                    shown = new tv::gui::TParsingResults(120, 3, 2, dataDir, &window);
-                else if (dialog == QLatin1String("unpaid")) {
-                    auto* form = new tv::gui::TPromisedToPayForm(window.list(), &window);
-                    form->fillList();
-                    shown = form;
-                } else if (dialog == QLatin1String("find")) {
-                    window.FindCustomerExecute();
-                    shown = window.findForm();
-                }
-                shown->show();
-                QTimer::singleShot(800, &window, [&window, shown, file = parser.value(screenshotOption)] {
-                    shown->grab().save(file);
-                    window.close();
-                });
-            }
+            screenshots.shoot(window, ui, passwords.get());
             rc = QApplication::exec();
         } else {
             rc = 1;

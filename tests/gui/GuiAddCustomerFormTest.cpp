@@ -2,7 +2,7 @@
 
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/AddCustomerForm.h"
+#include "gui/customers/AddCustomerForm.h"
 
 #include <QCheckBox>
 #include <QClipboard>

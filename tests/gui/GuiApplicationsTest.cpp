@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "gui/ApplicationTab.h"
+#include "gui/applications/ApplicationPage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -63,7 +63,7 @@ private slots:
         QFETCH(QStringList, expected);
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        w->pageControl()->setCurrentIndex(TForm1::kCustomersTab);
+        w->pageControl()->setCurrentIndex(kCustomersTab);
         TNewStationery::setNextAnswer(entered);
         if (!refusal.isEmpty())
             TNewStationery::setNextAnswer(std::nullopt); // then Cancel
@@ -75,12 +75,13 @@ private slots:
         QCOMPARE(QString::fromStdString(w->list().CurrentApplication()->Name()), expected.last());
         QCOMPARE(w->applicationSelector()->count(), expected.size());
         QCOMPARE(w->applicationSelector()->currentText(), expected.last());
-        QCOMPARE(w->applicationTab()->nameLabel()->text(), expected.last());
-        QCOMPARE(w->onlyCurrentSwitch()->text(), QStringLiteral("Only customers for ") + expected.last());
-        QCOMPARE(w->allCustomersSwitch()->isEnabled(), expected.size() > 1);
-        QCOMPARE(w->pageControl()->currentIndex(), int(TForm1::kApplicationTab));
+        QCOMPARE(w->applicationPage().nameLabel()->text(), expected.last());
+        QCOMPARE(w->customerPage().onlyCurrentSwitch()->text(),
+                 QStringLiteral("Only customers for ") + expected.last());
+        QCOMPARE(w->customerPage().allCustomersSwitch()->isEnabled(), expected.size() > 1);
+        QCOMPARE(w->pageControl()->currentIndex(), int(kApplicationTab));
         // Cancelled or not, autosave runs on, and the command can be undone.
-        QVERIFY(w->timer1()->isActive());
+        QVERIFY(w->autosave().timer()->isActive());
         QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Add New Application"));
     }
 
@@ -88,12 +89,12 @@ private slots:
     {
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
-        w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Linux"));
+        w->pageControl()->setCurrentIndex(kApplicationTab);
+        w->applicationPage().platformsEdit()->setText(QStringLiteral("Linux"));
         TNewStationery::setNextAnswer(QStringLiteral("Beta"));
         w->action(QStringLiteral("AddApplication"))->trigger();
         QCOMPARE(w->list().GetApplication(0)->Details().Platforms(), std::string("Linux"));
-        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QString());
+        QCOMPARE(w->applicationPage().platformsEdit()->text(), QString());
     }
 
     void renamingAndUndo()
@@ -113,14 +114,15 @@ private slots:
         QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         QCOMPARE(f.ui.messageTexts().size(), 1);
 
-        w->notesMemo()->setPlainText(QStringLiteral("Notes before"));
+        w->notesPage().notesMemo()->setPlainText(QStringLiteral("Notes before"));
         TNewStationery::setNextAnswer(QStringLiteral("Alpha Pro"));
         w->action(QStringLiteral("EditAppName"))->trigger();
-        w->notesMemo()->setPlainText(QStringLiteral("Notes after"));
+        w->notesPage().notesMemo()->setPlainText(QStringLiteral("Notes after"));
         QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha Pro"), QStringLiteral("Beta")}));
         QCOMPARE(w->applicationSelector()->itemText(0), QStringLiteral("Alpha Pro"));
-        QCOMPARE(w->applicationTab()->nameLabel()->text(), QStringLiteral("Alpha Pro"));
-        QCOMPARE(w->onlyCurrentSwitch()->text(), QStringLiteral("Only customers for Alpha Pro"));
+        QCOMPARE(w->applicationPage().nameLabel()->text(), QStringLiteral("Alpha Pro"));
+        QCOMPARE(w->customerPage().onlyCurrentSwitch()->text(),
+                 QStringLiteral("Only customers for Alpha Pro"));
         QAction* undo = w->action(QStringLiteral("Undo"));
         QCOMPARE(undo->text(), QStringLiteral("Undo - Edit Application Name"));
         QVERIFY(undo->isEnabled());
@@ -129,9 +131,43 @@ private slots:
         QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
         QCOMPARE(w->applicationSelector()->currentText(), QStringLiteral("Alpha"));
-        QCOMPARE(w->applicationTab()->nameLabel()->text(), QStringLiteral("Alpha"));
-        QCOMPARE(w->notesMemo()->toPlainText(), QStringLiteral("Notes before"));
+        QCOMPARE(w->applicationPage().nameLabel()->text(), QStringLiteral("Alpha"));
+        QCOMPARE(w->notesPage().notesMemo()->toPlainText(), QStringLiteral("Notes before"));
         QVERIFY(!undo->isEnabled());
+    }
+
+    void renamingFollowsTheNameRule_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("blanks around go")
+            << QStringLiteral("  Alpha Pro ")
+            << QStringList{QStringLiteral("Alpha Pro"), QStringLiteral("Beta")} << false;
+        QTest::newRow("its own name")
+            << QStringLiteral("Alpha") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}
+            << false;
+        QTest::newRow("another's name, blanks around")
+            << QStringLiteral(" Beta ") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}
+            << true;
+    }
+
+    void renamingFollowsTheNameRule()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, refused);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->list().AddApplication("Beta");
+        TNewStationery::setNextAnswer(entered);
+        if (refused)
+            TNewStationery::setNextAnswer(std::nullopt);
+        w->action(QStringLiteral("EditAppName"))->trigger();
+        QCOMPARE(TNewStationery::pendingAnswers(), 0);
+        QCOMPARE(names(w->list()), expected);
+        QCOMPARE(f.ui.messages.size(), std::size_t(refused ? 1 : 0));
+        QCOMPARE(w->applicationSelector()->itemText(0), expected.first());
     }
 
     void deletingAsksAndUndoBringsItBack()
@@ -140,7 +176,7 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         TNewStationery::setNextAnswer(QStringLiteral("Beta"));
         w->action(QStringLiteral("AddApplication"))->trigger();
-        w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("Beta text"));
+        w->applicationPage().shortDescriptionEdit()->setText(QStringLiteral("Beta text"));
 
         f.ui.answers = {TAnswer::No};
         w->action(QStringLiteral("DeleteApplication"))->trigger();
@@ -153,14 +189,14 @@ private slots:
         QCOMPARE(names(w->list()), QStringList{QStringLiteral("Alpha")});
         QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
         QCOMPARE(w->applicationSelector()->count(), 1);
-        QVERIFY(!w->allCustomersSwitch()->isEnabled());
+        QVERIFY(!w->customerPage().allCustomersSwitch()->isEnabled());
         QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Delete Application"));
 
         w->action(QStringLiteral("Undo"))->trigger();
         QCOMPARE(names(w->list()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Beta"));
         QCOMPARE(w->list().CurrentApplication()->Details().ShortDescription(), std::string("Beta text"));
-        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text(), QStringLiteral("Beta text"));
+        QCOMPARE(w->applicationPage().shortDescriptionEdit()->text(), QStringLiteral("Beta text"));
     }
 
     void deletingTheOnlyApplicationAsksForANewOneAtOnce()
@@ -200,29 +236,28 @@ private slots:
         w->action(QStringLiteral("AddApplication"))->trigger();
         TSharewareApp* beta = w->list().CurrentApplication();
 
-        auto* shortText = w->findChild<QLineEdit*>(QStringLiteral("Edit7"));
+        auto* shortText = w->applicationPage().shortDescriptionEdit();
         shortText->setFocus();
         QTest::keyClicks(shortText, QStringLiteral("Typed"));
-        w->findChild<QPlainTextEdit*>(QStringLiteral("Memo3"))->setPlainText(QStringLiteral("Long\nText"));
-        w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit1"))->setValue(19);
-        w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit2"))->setValue(95);
+        w->applicationPage().longDescriptionMemo()->setPlainText(QStringLiteral("Long\nText"));
+        w->applicationPage().usDollarsEdit()->setValue(19);
+        w->applicationPage().usCentsEdit()->setValue(95);
         QCOMPARE(beta->Details().ShortDescription(), std::string()); // nothing while typing
 
-        w->pageControl()->setCurrentIndex(TForm1::kIdeasTab);
+        w->pageControl()->setCurrentIndex(kNotesTab);
         QCOMPARE(beta->Details().ShortDescription(), std::string("Typed"));
         QCOMPARE(beta->Details().LongDescription(), std::string("Long\r\nText"));
         QCOMPARE(beta->Details().PriceUSCents(), std::string("1995"));
         QCOMPARE(beta->Details().PriceEuroCents(), std::string("0"));
 
         // Changing the application stores into the one left.
-        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        w->pageControl()->setCurrentIndex(kApplicationTab);
         shortText->setText(QStringLiteral("Changed"));
         w->applicationSelector()->setCurrentIndex(0);
         emit w->applicationSelector()->activated(0);
         QCOMPARE(beta->Details().ShortDescription(), std::string("Changed"));
         QCOMPARE(shortText->text(), QString());
-        QCOMPARE(w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(),
-                 QStringLiteral("Shareware"));
+        QCOMPARE(w->applicationPage().statusCombo()->currentText(), QStringLiteral("Shareware"));
     }
 
     void pricesShowUnitsAndCents_data()
@@ -244,9 +279,9 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         TSharewareApp* app = w->list().CurrentApplication();
         app->Details().SetPriceEuroCents(stored.toStdString());
-        w->applicationTab()->fill(app);
-        QCOMPARE(w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit22"))->value(), units);
-        QCOMPARE(w->findChild<QSpinBox*>(QStringLiteral("CSpinEdit23"))->value(), cents);
+        w->applicationPage().fill(app);
+        QCOMPARE(w->applicationPage().eurosEdit()->value(), units);
+        QCOMPARE(w->applicationPage().euroCentsEdit()->value(), cents);
     }
 
     void integerFields_data()
@@ -255,25 +290,25 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("installed size, letter after digits") << "Edit6"
+        QTest::newRow("installed size, letter after digits") << "installedSizeEdit"
                                                              << "12a"
                                                              << "0" << true;
-        QTest::newRow("installed size, above 32 bits") << "Edit6"
+        QTest::newRow("installed size, above 32 bits") << "installedSizeEdit"
                                                        << "99999999999"
                                                        << "0" << true;
-        QTest::newRow("download size takes 64 bits") << "Edit13"
+        QTest::newRow("download size takes 64 bits") << "downloadSizeEdit"
                                                      << "99999999999"
                                                      << "99999999999" << false;
-        QTest::newRow("download size, letter") << "Edit13"
+        QTest::newRow("download size, letter") << "downloadSizeEdit"
                                                << "x"
                                                << "0" << true;
-        QTest::newRow("evaluation period") << "Edit5"
+        QTest::newRow("evaluation period") << "evaluationPeriodEdit"
                                            << "30"
                                            << "30" << false;
-        QTest::newRow("evaluation period, decimal") << "Edit5"
+        QTest::newRow("evaluation period, decimal") << "evaluationPeriodEdit"
                                                     << "3.5"
                                                     << "0" << true;
-        QTest::newRow("blanks go as typed") << "Edit6"
+        QTest::newRow("blanks go as typed") << "installedSizeEdit"
                                             << " 42 "
                                             << "42" << false;
     }
@@ -286,14 +321,14 @@ private slots:
         QFETCH(bool, refused);
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        w->pageControl()->setCurrentIndex(kApplicationTab);
         auto* edit = w->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->clear();
         edit->setText(typed); // one change, as a paste makes it
         QCOMPARE(edit->text(), shown);
         QCOMPARE(f.ui.messageTexts(),
-                 refused ? QStringList{QStringLiteral("You must enter a valid interger.")} : QStringList());
+                 refused ? QStringList{QStringLiteral("You must enter a valid integer.")} : QStringList());
         if (refused) {
             QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane"));
             QCOMPARE(f.ui.messages[0].icon, TIcon::Error);
@@ -304,23 +339,23 @@ private slots:
     {
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
-        QSignalSpy entered(w->applicationTab(), &TApplicationTab::versionFieldEntered);
+        w->pageControl()->setCurrentIndex(kApplicationTab);
+        QSignalSpy entered(&w->applicationPage(), &TApplicationPage::versionFieldEntered);
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(w->applicationTab()->versionEdit(), &focusIn);
+        QApplication::sendEvent(w->applicationPage().versionEdit(), &focusIn);
         QTRY_COMPARE(entered.count(), 1);
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QCOMPARE(f.ui.messages[0].title, std::string());
         QCOMPARE(f.ui.messages[0].icon, TIcon::Warning);
-        QVERIFY(f.ui.messages[0].text.rfind("For data integritry reasons", 0) == 0);
-        QVERIFY(w->applicationTab()->versionEdit()->isReadOnly());
+        QVERIFY(f.ui.messages[0].text.rfind("For data integrity reasons", 0) == 0);
+        QVERIFY(w->applicationPage().versionEdit()->isReadOnly());
     }
 
     void aTooLargeDownloadSizeIsStoredAsTheLargestValue()
     {
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        w->findChild<QLineEdit*>(QStringLiteral("Edit13"))->setText(QStringLiteral("99999999999"));
+        w->applicationPage().downloadSizeEdit()->setText(QStringLiteral("99999999999"));
         w->storeEdits();
         QCOMPARE(w->list().CurrentApplication()->Details().DownloadSizeKB(), 2147483647);
     }

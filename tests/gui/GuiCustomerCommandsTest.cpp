@@ -3,13 +3,13 @@
 #include "core/Clock.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/AddCustomerForm.h"
-#include "gui/CopyCustomerForm.h"
-#include "gui/CustomerTree.h"
-#include "gui/ProgressForm.h"
-#include "gui/import/CustomerImportForm.h"
-#include "gui/import/ImportCustomerForm.h"
+#include "gui/common/ProgressForm.h"
+#include "gui/customers/AddCustomerForm.h"
+#include "gui/customers/CopyCustomerForm.h"
+#include "gui/customers/CustomerTree.h"
+#include "gui/import/ImportFileForm.h"
 #include "gui/import/ParsingResults.h"
+#include "gui/import/SingleNotificationForm.h"
 #include "gui/tools/PromisedToPayForm.h"
 
 #include <QAction>
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(c->PriceCents(), 0);
         QCOMPARE(c->RegistrationKeys(), std::string());
         QVERIFY(!c->CustomerNumber().empty());
-        QCOMPARE(w->customerTree()->selectedCustomer(), c);
+        QCOMPARE(w->customerPage().customerTree()->selectedCustomer(), c);
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
         QVERIFY(w->action(QStringLiteral("EditCustomer"))->isEnabled());
     }
@@ -136,8 +136,8 @@ private slots:
         TKunde* a = addCustomer(alpha, "Eve", "Ray", "eve@example.com", "121326-1");
         TKunde* b = addCustomer(beta, "Eve", "Ray", "eve@example.com", "121326-1");
         addCustomer(beta, "Other", "Person", "other@example.com", "121326-2");
-        w->RebuildCustomerList();
-        w->customerTree()->SelectCustomer(a);
+        w->customerPage().RebuildCustomerList();
+        w->customerPage().customerTree()->SelectCustomer(a);
         whenModal<TAddCustomerForm>([](TAddCustomerForm* form) {
             QVERIFY(!form->applyButton()->isEnabled());
             form->emailEdit()->setText(QStringLiteral("eve@new.example.com"));
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(b->EMail(), std::string("eve@new.example.com"));
         QCOMPARE(a->PriceCents(), 2500);
         QCOMPARE(b->PriceCents(), 1995);
-        QCOMPARE(w->customerTree()->selectedCustomer(), a);
+        QCOMPARE(w->customerPage().customerTree()->selectedCustomer(), a);
         QVERIFY(f.ui.messages.empty());
     }
 
@@ -162,17 +162,17 @@ private slots:
         TSharewareApp* beta = w->list().AddApplication("Beta");
         beta->Details().SetPriceUSCents("1000");
         TKunde* c = addCustomer(alpha, "Sam", "Hill", "sam@example.com", "121326-1");
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
 
         const auto copyOnce = [&](bool expectRefusal) {
-            w->customerTree()->SelectCustomer(c);
-            whenModal<TCopyCustomerForm1>([&, expectRefusal](TCopyCustomerForm1* dlg) {
+            w->customerPage().customerTree()->SelectCustomer(c);
+            whenModal<TCopyCustomerForm>([&, expectRefusal](TCopyCustomerForm* dlg) {
                 QCOMPARE(dlg->applicationCombo()->count(), 1); // every application but the customer's own
                 dlg->licensesEdit()->setText(QStringLiteral("2"));
                 static_cast<QDialog*>(dlg)->accept();
                 if (expectRefusal)
-                    whenModal<TCopyCustomerForm1>(
-                        [](TCopyCustomerForm1* again) { static_cast<QDialog*>(again)->reject(); });
+                    whenModal<TCopyCustomerForm>(
+                        [](TCopyCustomerForm* again) { static_cast<QDialog*>(again)->reject(); });
             });
             w->action(QStringLiteral("CopyCustomer"))->trigger();
         };
@@ -200,9 +200,9 @@ private slots:
         for (int i = 0; i < 5; ++i)
             addCustomer(alpha, "N", std::to_string(i).c_str(), "",
                         ("121326-" + std::to_string(i + 1)).c_str());
-        w->RebuildCustomerList();
-        w->customerTree()->selectAll();
-        QCOMPARE(w->customerTree()->selectedCount(), 5);
+        w->customerPage().RebuildCustomerList();
+        w->customerPage().customerTree()->selectAll();
+        QCOMPARE(w->customerPage().customerTree()->selectedCount(), 5);
 
         w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger(); // answered No
         QCOMPARE(alpha->CustomerCount(), std::size_t{5});
@@ -214,12 +214,12 @@ private slots:
         f.ui.answers.push_back(TAnswer::Yes);
         w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger();
         QCOMPARE(alpha->CustomerCount(), std::size_t{0});
-        QCOMPARE(w->customerTree()->model()->rowCount(), 0);
+        QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 0);
         QVERIFY(!w->action(QStringLiteral("EditCustomer"))->isEnabled());
 
         w->action(QStringLiteral("Undo"))->trigger();
         QCOMPARE(w->list().CurrentApplication()->CustomerCount(), std::size_t{5});
-        QCOMPARE(w->customerTree()->model()->rowCount(), 5);
+        QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 5);
     }
 
     void settingToRegisteredChangesOnlyTheSelected()
@@ -231,8 +231,8 @@ private slots:
         TKunde* b = addCustomer(alpha, "B", "B", "", "121326-2");
         a->SetStatus(kStatusPromisedToPay);
         b->SetStatus(kStatusUnregistered);
-        w->RebuildCustomerList();
-        w->customerTree()->SelectCustomer(a);
+        w->customerPage().RebuildCustomerList();
+        w->customerPage().customerTree()->SelectCustomer(a);
         w->action(QStringLiteral("SetToRegistered"))->trigger();
         QCOMPARE(a->Status(), int(kStatusRegistered));
         QCOMPARE(b->Status(), int(kStatusUnregistered));
@@ -244,7 +244,7 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("PocketTally"));
         TSharewareApp* app = w->list().CurrentApplication();
         addCustomer(app, "Kept", "Customer", "kept@example.com", "121326-1");
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
 
         // Forty orders of different people.
         const QByteArray one = fixture("01-register-now.txt");
@@ -262,7 +262,7 @@ private slots:
         file.close();
 
         const auto chooseFile = [&] {
-            whenModal<TCustomerImportForm>([&](TCustomerImportForm* dlg) {
+            whenModal<TImportFileForm>([&](TImportFileForm* dlg) {
                 dlg->fileEdit()->setText(path);
                 QVERIFY(dlg->okButton()->isEnabled());
                 dlg->okButton()->click();
@@ -281,7 +281,7 @@ private slots:
         w->action(QStringLiteral("ImportFromFile"))->trigger();
         app = w->list().CurrentApplication();
         QCOMPARE(app->CustomerCount(), std::size_t{1});
-        QCOMPARE(w->customerTree()->model()->rowCount(), 1);
+        QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 1);
         QVERIFY(!w->action(QStringLiteral("Undo"))->isEnabled());
         QVERIFY(w->isEnabled());
 
@@ -295,7 +295,7 @@ private slots:
         w->action(QStringLiteral("ImportFromFile"))->trigger();
         app = w->list().CurrentApplication();
         QCOMPARE(app->CustomerCount(), std::size_t{41});
-        QCOMPARE(w->customerTree()->model()->rowCount(), 41);
+        QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 41);
         QVERIFY2(resultText.startsWith(QStringLiteral("40 customer(s) have been successfully parsed")),
                  qPrintable(resultText));
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
@@ -307,7 +307,7 @@ private slots:
         auto again = f.makeWindow();
         QVERIFY(again->startUp());
         QCOMPARE(again->list().CurrentApplication()->CustomerCount(), std::size_t{41});
-        QCOMPARE(again->customerTree()->model()->rowCount(), 41);
+        QCOMPARE(again->customerPage().customerTree()->model()->rowCount(), 41);
     }
 
     void aClipboardNotificationForAKnownApplicationIsAddedWithoutADialog()
@@ -316,14 +316,14 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Other"));
         TSharewareApp* pocket = w->list().AddApplication("PocketTally");
         w->list().SetCurrentApplication(w->list().FindByName("Other"));
-        w->RebuildCustomerList();
-        QVERIFY(w->onlyCurrentSwitch()->isChecked());
+        w->customerPage().RebuildCustomerList();
+        QVERIFY(w->customerPage().onlyCurrentSwitch()->isChecked());
 
         QApplication::clipboard()->setText(QString::fromLatin1(fixture("01-register-now.txt")));
         bool dialogShown = false;
         // A confirmation would block the command: the watcher only lets it go.
-        whenModal<TImportCustomerForm>(
-            [&](TImportCustomerForm* d) {
+        whenModal<TSingleNotificationForm>(
+            [&](TSingleNotificationForm* d) {
                 dialogShown = true;
                 d->reject();
             },
@@ -336,8 +336,8 @@ private slots:
         QCOMPARE(c->EMail(), std::string("mary@example.co.uk"));
         QVERIFY(!c->CustomerNumber().empty());
         // The customer went to another application: the list shows all.
-        QVERIFY(w->allCustomersSwitch()->isChecked());
-        QCOMPARE(w->customerTree()->selectedCustomer(), c);
+        QVERIFY(w->customerPage().allCustomersSwitch()->isChecked());
+        QCOMPARE(w->customerPage().customerTree()->selectedCustomer(), c);
         QVERIFY(f.ui.messages.empty());
     }
 
@@ -364,14 +364,14 @@ private slots:
         bool listHidden = false;
         whenModal<TPromisedToPayForm>([&](TPromisedToPayForm* dlg) {
             caption = dlg->windowTitle();
-            label = dlg->label1()->text();
+            label = dlg->introLabel()->text();
             report = dlg->memo()->toPlainText();
             listHidden = dlg->tree()->isHidden() && dlg->startupBox()->isHidden();
             dlg->accept();
         });
         QMimeData mime;
         mime.setText(QStringLiteral("Hello,\nthis is\nno order\nat all\nreally\n"));
-        QWidget* viewport = w->customerTree()->viewport();
+        QWidget* viewport = w->customerPage().customerTree()->viewport();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

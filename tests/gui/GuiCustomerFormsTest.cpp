@@ -3,9 +3,9 @@
 #include "core/Clock.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/CopyCustomerForm.h"
-#include "gui/CustomerFindForm.h"
-#include "gui/CustomerTree.h"
+#include "gui/customers/CopyCustomerForm.h"
+#include "gui/customers/CustomerFindForm.h"
+#include "gui/customers/CustomerTree.h"
 #include "gui/tools/PromisedToPayForm.h"
 
 #include <QCheckBox>
@@ -156,7 +156,7 @@ private slots:
                            QVERIFY(form.startupBox()->isVisible());
                            QCOMPARE(form.tree()->topLevelItemCount(), 1);
                            form.startupBox()->setChecked(false);
-                           form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                           form.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
                        });
             QCOMPARE(form.result(), int(QDialog::Accepted));
         }
@@ -189,8 +189,8 @@ private slots:
                        QVERIFY(!form.startupBox()->isVisible());
                        QCOMPARE(form.memo()->toPlainText(), QStringLiteral("line one\nline two"));
                        QCOMPARE(dlg->windowTitle(), QStringLiteral("Diagnosis"));
-                       QCOMPARE(form.label1()->text(), QStringLiteral("Could not read:"));
-                       QCOMPARE(form.label2()->text(), QStringLiteral("Why"));
+                       QCOMPARE(form.introLabel()->text(), QStringLiteral("Could not read:"));
+                       QCOMPARE(form.noteLabel()->text(), QStringLiteral("Why"));
                        form.startupBox()->setChecked(true);
                        dlg->accept();
                    });
@@ -234,7 +234,7 @@ private slots:
     void copyDialogResetsANonIntegerLicenceCount()
     {
         TScriptedUserInterface ui;
-        TCopyCustomerForm1 dlg(
+        TCopyCustomerForm dlg(
             "You are about to copy Jos\xE9 Smith (e-mail address: j@x.com) to another application.",
             {"Beta", "Caf\xE9"});
         dlg.setUserInterface(&ui);
@@ -272,7 +272,7 @@ private slots:
     void copyDialogEnterWithABadCountStaysOpen()
     {
         TScriptedUserInterface ui;
-        TCopyCustomerForm1 dlg("text", {"Beta"});
+        TCopyCustomerForm dlg("text", {"Beta"});
         dlg.setUserInterface(&ui);
         whileModal([&] { dlg.exec(); },
                    [&](QDialog* d) {

@@ -2,8 +2,8 @@
 
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/CustomerList.h"
-#include "gui/CustomerTree.h"
+#include "gui/customers/CustomerList.h"
+#include "gui/customers/CustomerTree.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -265,14 +265,14 @@ private slots:
         TSharewareApp* alpha = w->list().CurrentApplication();
         addCustomer(alpha, {"Bo", "010203-1", 1, 1});
         addCustomer(alpha, {"Cy", "010203-2", 1, 1});
-        TCustomerTree* tree = w->customerTree();
+        TCustomerTree* tree = w->customerPage().customerTree();
         tree->setSortState(kColFirstName, 1);
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
         tree->RefreshCustomerRow(addCustomer(alpha, {"Al", "010203-3", 1, 1}));
         QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Bo", "Cy", "Al"}));
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
         QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Al", "Bo", "Cy"}));
-        w->allCustomersSwitch()->setChecked(true);
+        w->customerPage().allCustomersSwitch()->setChecked(true);
         QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Al", "Bo", "Cy"}));
     }
 
@@ -286,22 +286,22 @@ private slots:
         addCustomer(alpha, {"Ann", "010203-1", 1, 1});
         addCustomer(beta, {"Bob", "010203-2", 1, 1});
         addCustomer(alpha, {"Cid", "010203-3", 1, 1});
-        w->RebuildCustomerList();
-        TCustomerTree* tree = w->customerTree();
-        auto* label = w->findChild<QLabel*>(QStringLiteral("Label27"));
+        w->customerPage().RebuildCustomerList();
+        TCustomerTree* tree = w->customerPage().customerTree();
+        auto* label = w->customerPage().countLabel();
         QCOMPARE(label->text(), QStringLiteral("There are 2 customers for Alpha in the database."));
         QCOMPARE(tree->model()->rowCount(), 2);
         QCOMPARE(tree->customerModel().rowCount(), 3);
         tree->selectAll();
         QCOMPARE(tree->selectedCount(), 2);
 
-        w->allCustomersSwitch()->setChecked(true);
+        w->customerPage().allCustomersSwitch()->setChecked(true);
         QCOMPARE(tree->selectedCount(), 0);
         QCOMPARE(tree->model()->rowCount(), 3);
         QCOMPARE(label->text(),
                  QStringLiteral("  There are 3 customer entries for all applications in the database."));
 
-        w->onlyCurrentSwitch()->setChecked(true);
+        w->customerPage().onlyCurrentSwitch()->setChecked(true);
         w->makeCurrent(beta);
         QCOMPARE(tree->model()->rowCount(), 1);
         QCOMPARE(tree->filterModel().customerAt(0)->FirstName(), std::string("Bob"));
@@ -310,7 +310,7 @@ private slots:
         // Undo replaces every record: the rows are built again from the new ones.
         w->TakeUndoSnapshot("Test");
         addCustomer(beta, {"Dan", "010203-4", 1, 1});
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
         QCOMPARE(tree->model()->rowCount(), 2);
         w->action(QStringLiteral("Undo"))->trigger();
         QCOMPARE(tree->customerModel().rowCount(), 3);
@@ -326,9 +326,9 @@ private slots:
         TSharewareApp* beta = l.AddApplication("Beta");
         TKunde* ann = addCustomer(alpha, {"Ann", "010203-1", 1, 1});
         addCustomer(beta, {"Bob", "010203-2", 1, 1});
-        w->RebuildCustomerList();
-        w->refreshCustomerCommands();
-        TCustomerTree* tree = w->customerTree();
+        w->customerPage().RebuildCustomerList();
+        w->updateCommandStates();
+        TCustomerTree* tree = w->customerPage().customerTree();
         QComboBox* selector = w->applicationSelector();
         selector->clear();
         selector->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
@@ -338,7 +338,7 @@ private slots:
         };
 
         // All customers shown: Ann stays selected when Beta becomes current.
-        w->allCustomersSwitch()->setChecked(true);
+        w->customerPage().allCustomersSwitch()->setChecked(true);
         tree->SelectCustomer(ann);
         choose(1);
         QCOMPARE(l.CurrentApplication(), beta);
@@ -346,7 +346,7 @@ private slots:
 
         // Only the current application's: Ann is hidden with Alpha, so nothing is selected.
         choose(0);
-        w->onlyCurrentSwitch()->setChecked(true);
+        w->customerPage().onlyCurrentSwitch()->setChecked(true);
         tree->SelectCustomer(ann);
         choose(1);
         QCOMPARE(tree->selectedCustomer(), nullptr);
@@ -363,8 +363,8 @@ private slots:
             const std::string name = "N" + std::to_string(1000 + i);
             customers.push_back(addCustomer(alpha, {name.c_str(), "010203-1", 1, 1}));
         }
-        w->RebuildCustomerList();
-        TCustomerTree* tree = w->customerTree();
+        w->customerPage().RebuildCustomerList();
+        TCustomerTree* tree = w->customerPage().customerTree();
         QVERIFY(tree->isVisible());
         tree->selectAll();
         tree->SelectCustomer(customers[250]);
@@ -398,7 +398,7 @@ private slots:
         QFETCH(QString, request);
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        TCustomerTree* tree = w->customerTree();
+        TCustomerTree* tree = w->customerPage().customerTree();
         QSignalSpy edit(tree, &TCustomerTree::editRequested);
         QSignalSpy add(tree, &TCustomerTree::addRequested);
         QSignalSpy del(tree, &TCustomerTree::deleteRequested);
@@ -417,22 +417,22 @@ private slots:
     {
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        TCustomerTree* tree = w->customerTree();
+        TCustomerTree* tree = w->customerPage().customerTree();
         QHeaderView* header = tree->header();
         QCOMPARE(header->sectionSize(kColFirstName), 57); // nothing to fit yet
         addCustomer(w->list().CurrentApplication(), {"Maximiliane-Christabel", "010203-1", 1, 0});
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
         const int fitted = header->sectionSize(kColFirstName);
         QVERIFY2(fitted >= tree->fontMetrics().horizontalAdvance(QStringLiteral("Maximiliane-Christabel")),
                  qPrintable(QString::number(fitted)));
         // Once fitted, the widths are the user's to change.
         header->resizeSection(kColFirstName, 90);
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
         QCOMPARE(header->sectionSize(kColFirstName), 90);
 
         // A layout of the user's own is never refitted.
         tree->setLayoutText("i1:w50:vt,");
-        w->RebuildCustomerList();
+        w->customerPage().RebuildCustomerList();
         QCOMPARE(header->sectionSize(kColFirstName), 50);
     }
 
@@ -443,7 +443,7 @@ private slots:
         std::string written;
         {
             auto w = f.startWithApplication(QStringLiteral("Alpha"));
-            TCustomerTree* tree = w->customerTree();
+            TCustomerTree* tree = w->customerPage().customerTree();
             QCOMPARE(QString::fromStdString(tree->layoutText()),
                      QString::fromStdString(defaults + "i23:w120:vt,"));
             QCOMPARE(tree->sortColumn(), int(kColFirstName));
@@ -451,7 +451,7 @@ private slots:
             addCustomer(alpha, {"Ann", "010203-1", 10, 1});
             TKunde* bob = addCustomer(alpha, {"Bob", "010203-2", 9, 1});
             addCustomer(alpha, {"Cid", "010203-3", 100, 1});
-            w->RebuildCustomerList();
+            w->customerPage().RebuildCustomerList();
 
             // The chooser: 23 lines in index order; show "Nr of Licenses", hide "First Name".
             bool seen = false;
@@ -459,7 +459,7 @@ private slots:
                 auto* dlg = qobject_cast<TChooseColumnsForm*>(QApplication::activeModalWidget());
                 QVERIFY(dlg);
                 seen = true;
-                QCOMPARE(dlg->windowTitle(), QStringLiteral("Choose Visible Colums..."));
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("Choose Visible Columns..."));
                 QListWidget* lines = dlg->checkList();
                 QCOMPARE(lines->count(), 23);
                 QCOMPARE(lines->item(kColLicenses - 1)->text(), QStringLiteral("Nr of Licenses"));
@@ -504,7 +504,7 @@ private slots:
         }
         auto w = f.makeWindow();
         QVERIFY(w->startUp());
-        TCustomerTree* tree = w->customerTree();
+        TCustomerTree* tree = w->customerPage().customerTree();
         QCOMPARE(tree->layoutText(), written);
         QCOMPARE(tree->header()->visualIndex(kColLicenses), 0);
         QVERIFY(tree->header()->isSectionHidden(kColFirstName));

@@ -1,10 +1,10 @@
 #include "GuiTestSupport.h"
 
-#include "gui/ApplicationTab.h"
-#include "gui/DownloadTimeForm.h"
-#include "gui/FileDialogs.h"
-#include "gui/Help.h"
-#include "gui/OptionsForm.h"
+#include "gui/applications/ApplicationPage.h"
+#include "gui/common/FileDialogs.h"
+#include "gui/common/Help.h"
+#include "gui/settings/OptionsForm.h"
+#include "gui/tools/DownloadTimeForm.h"
 #include "import/ServiceRegistry.h"
 #include "import/Services.h"
 
@@ -306,7 +306,7 @@ private slots:
                                   << "Ctrl+S" << false;
         QTest::newRow("ManageMailingList") << "ManageMailingList"
                                            << "&Manage Newsletter Subscribers"
-                                           << "Subscribe/Unsubscribe Customers to/from the Newstletter"
+                                           << "Subscribe/Unsubscribe Customers to/from the Newsletter"
                                            << "" << false;
         QTest::newRow("BugFixed") << "BugFixed"
                                   << "&Mark Item as fixed/implemented"
@@ -366,19 +366,21 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("focus");
-        QTest::addColumn<int>("context");
-        QTest::newRow("application field") << int(TForm1::kApplicationTab) << "Edit7" << 2400;
-        QTest::newRow("selector") << int(TForm1::kApplicationTab) << "ComboBox1" << 2300;
-        QTest::newRow("notes memo") << int(TForm1::kIdeasTab) << "Memo6" << 2900;
-        QTest::newRow("history tab") << int(TForm1::kHistoryTab) << "" << 2700;
-        QTest::newRow("letter tab has none") << int(TForm1::kLettersTab) << "" << 0;
+        QTest::addColumn<THelpContext>("context");
+        QTest::newRow("application field")
+            << int(kApplicationTab) << "shortDescriptionEdit" << THelpContext::ApplicationTab;
+        QTest::newRow("selector") << int(kApplicationTab) << "applicationSelector"
+                                  << THelpContext::TopToolBar;
+        QTest::newRow("notes memo") << int(kNotesTab) << "notesMemo" << THelpContext::NotesTab;
+        QTest::newRow("history tab") << int(kHistoryTab) << "" << THelpContext::HistoryTab;
+        QTest::newRow("letter tab has none") << int(kLettersTab) << "" << THelpContext::None;
     }
 
     void f1OpensTheFocusedControlsTopicElseTheTabs()
     {
         QFETCH(int, tab);
         QFETCH(QString, focus);
-        QFETCH(int, context);
+        QFETCH(THelpContext, context);
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         w->activateWindow();
@@ -388,7 +390,7 @@ private slots:
         else
             w->findChild<QWidget*>(focus)->setFocus();
         QCOMPARE(w->helpContextForF1(), context);
-        QCOMPARE(!THelp::pageForContext(context).isEmpty(), context != 0);
+        QCOMPARE(!THelp::pageForContext(context).isEmpty(), context != THelpContext::None);
     }
 
     // "page.html" or "page.html#anchor", both there.
@@ -404,11 +406,11 @@ private slots:
     void everyHelpTopicHasAPage()
     {
         const QDir help(helpDir());
-        for (int context :
-             {1000, 2000, 2040, 2050, 2060, 2070, 2071, 2080, 2090, 2300, 2400, 2410, 2420, 2500,
-              2510, 2520, 2530, 2600, 2610, 2620, 2630, 2650, 2700, 2800, 2900, 3040, 3050}) {
-            QVERIFY2(pageAndAnchorExist(help, THelp::pageForContext(context)),
-                     qPrintable(QString::number(context)));
+        const QMetaEnum contexts = QMetaEnum::fromType<THelpContext>();
+        for (int i = 0; i < contexts.keyCount(); ++i) {
+            const auto context = static_cast<THelpContext>(contexts.value(i));
+            if (context != THelpContext::None)
+                QVERIFY2(pageAndAnchorExist(help, THelp::pageForContext(context)), contexts.key(i));
         }
         for (const char* topic :
              {"IDH_Tallyvane_Help_Topics", "IDH_Tutorial", "IDH_Customer_Database_Toolbar",
@@ -505,10 +507,10 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         const QString copy = f.dir.filePath(QStringLiteral("copy.zov"));
 
-        f.ui.answers = {TAnswer::No}; // "This might not be neccessary..."
+        f.ui.answers = {TAnswer::No}; // "This might not be necessary..."
         w->action(QStringLiteral("SaveDatabaseCopy"))->trigger();
         QVERIFY(!QFileInfo::exists(copy));
-        QCOMPARE(f.ui.questions.back().title, std::string("This might not be neccessary..."));
+        QCOMPARE(f.ui.questions.back().title, std::string("This might not be necessary..."));
 
         f.ui.answers = {TAnswer::Yes};
         TFileDialogs::setNextFileName(copy);

@@ -3,9 +3,9 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/DayNumber.h"
-#include "gui/import/CustomerImportForm.h"
-#include "gui/import/ImportCustomerForm.h"
+#include "gui/import/ImportFileForm.h"
 #include "gui/import/ParsingResults.h"
+#include "gui/import/SingleNotificationForm.h"
 #include "gui/tools/PromisedToPayForm.h"
 
 #include <QCheckBox>
@@ -74,9 +74,9 @@ private slots:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        TCustomerImportForm form(QStringLiteral("PocketTally"));
+        TImportFileForm form(QStringLiteral("PocketTally"));
         QCOMPARE(form.windowTitle(), QStringLiteral("PocketTally customer import..."));
-        QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label3"))->text(),
+        QCOMPARE(form.findChild<QLabel*>(QStringLiteral("introLabel"))->text(),
                  QStringLiteral("All customers mentioned in the file or directory below will be imported as "
                                 "registered Customers for PocketTally."));
         QVERIFY(form.fileSwitch()->isChecked());
@@ -157,9 +157,9 @@ private slots:
                          QString::number(failed) +
                          QStringLiteral(" customer(s) have not been parsed successfully. These mails have "
                                         "been saved to the file \"missing customers.txt\" for your "
-                                        "convenience. These might be only superflous mail fragments")),
+                                        "convenience. These might be only superfluous mail fragments")),
                      qPrintable(text));
-            QVERIFY(text.endsWith(QStringLiteral("so don't hesitate to contact us if neccessary.")));
+            QVERIFY(text.endsWith(QStringLiteral("so don't hesitate to contact us if necessary.")));
             QCOMPARE(results.openFailedButton()->text(), QStringLiteral("Open \"missing customers.txt\""));
         }
 
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(m_opened, expected);
 
         results.show();
-        QTest::mouseClick(results.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        QTest::mouseClick(results.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
         QCOMPARE(results.result(), int(QDialog::Accepted));
         QVERIFY(!results.isVisible());
     }
@@ -196,7 +196,7 @@ private slots:
         request.showChooser = true;
         request.showDate = false;
 
-        TImportCustomerForm form;
+        TSingleNotificationForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("ImportCustomerForm"));
         QCOMPARE(form.dateLabel()->text(),
                  QStringLiteral(
@@ -205,18 +205,19 @@ private slots:
         QString label;
         int preselected = -1;
         QStringList items;
-        QVERIFY(withModal<TImportCustomerForm>([&] { QVERIFY(form.confirm(request)); },
-                                               [&](TImportCustomerForm* d) {
-                                                   chooserShown = d->applicationCombo()->isVisible();
-                                                   dateShown = d->dateEdit()->isVisible() ||
-                                                               d->dateLabel()->isVisible();
-                                                   label = d->messageLabel()->text();
-                                                   preselected = d->applicationCombo()->currentIndex();
-                                                   for (int i = 0; i < d->applicationCombo()->count(); ++i)
-                                                       items << d->applicationCombo()->itemText(i);
-                                                   d->applicationCombo()->setCurrentIndex(2);
-                                               },
-                                               true));
+        QVERIFY(withModal<TSingleNotificationForm>([&] { QVERIFY(form.confirm(request)); },
+                                                   [&](TSingleNotificationForm* d) {
+                                                       chooserShown = d->applicationCombo()->isVisible();
+                                                       dateShown = d->dateEdit()->isVisible() ||
+                                                                   d->dateLabel()->isVisible();
+                                                       label = d->messageLabel()->text();
+                                                       preselected = d->applicationCombo()->currentIndex();
+                                                       for (int i = 0; i < d->applicationCombo()->count();
+                                                            ++i)
+                                                           items << d->applicationCombo()->itemText(i);
+                                                       d->applicationCombo()->setCurrentIndex(2);
+                                                   },
+                                                   true));
         QVERIFY(chooserShown);
         QVERIFY(!dateShown);
         QVERIFY(label.startsWith(QStringLiteral("José Lee (e-mail: jl@example.com) has been")));
@@ -231,23 +232,23 @@ private slots:
         request.selected = 0;
         request.date = QDate(2024, 6, 11);
         QDate presetDate;
-        QVERIFY(withModal<TImportCustomerForm>([&] { QVERIFY(!form.confirm(request)); },
-                                               [&](TImportCustomerForm* d) {
-                                                   chooserShown = d->applicationCombo()->isVisible();
-                                                   dateShown = d->dateEdit()->isVisible() &&
-                                                               d->dateLabel()->isVisible();
-                                                   presetDate = d->dateEdit()->date();
-                                                   d->dateEdit()->setDate(QDate(2024, 5, 2));
-                                               },
-                                               false));
+        QVERIFY(withModal<TSingleNotificationForm>([&] { QVERIFY(!form.confirm(request)); },
+                                                   [&](TSingleNotificationForm* d) {
+                                                       chooserShown = d->applicationCombo()->isVisible();
+                                                       dateShown = d->dateEdit()->isVisible() &&
+                                                                   d->dateLabel()->isVisible();
+                                                       presetDate = d->dateEdit()->date();
+                                                       d->dateEdit()->setDate(QDate(2024, 5, 2));
+                                                   },
+                                                   false));
         QVERIFY(!chooserShown);
         QVERIFY(dateShown);
         QCOMPARE(presetDate, QDate(2024, 6, 11));
         QCOMPARE(request.date, QDate(2024, 6, 11));
 
-        QVERIFY(withModal<TImportCustomerForm>(
+        QVERIFY(withModal<TSingleNotificationForm>(
             [&] { QVERIFY(form.confirm(request)); },
-            [&](TImportCustomerForm* d) { d->dateEdit()->setDate(QDate(2024, 5, 2)); }, true));
+            [&](TSingleNotificationForm* d) { d->dateEdit()->setDate(QDate(2024, 5, 2)); }, true));
         QCOMPARE(request.date, QDate(2024, 5, 2));
         QCOMPARE(request.selected, 0);
     }
@@ -277,8 +278,8 @@ private slots:
             },
             [&](TPromisedToPayForm* d) {
                 caption = d->windowTitle();
-                label1 = d->label1()->text();
-                label2 = d->label2()->text();
+                label1 = d->introLabel()->text();
+                label2 = d->noteLabel()->text();
                 memo = d->memo()->toPlainText();
                 treeShown = d->tree()->isVisible();
                 boxShown = d->startupBox()->isVisible();

@@ -4,13 +4,13 @@
 
 #include "GuiTestSupport.h"
 
-#include "gui/AddCustomerForm.h"
+#include "gui/customers/AddCustomerForm.h"
 
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/ApplicationTab.h"
-#include "gui/FileDialogs.h"
-#include "gui/GenerateRegistrationKeyForm.h"
+#include "gui/applications/ApplicationPage.h"
+#include "gui/common/FileDialogs.h"
+#include "gui/keygen/GenerateRegistrationKeyForm.h"
 #include "keygen/KeyGenerators.h"
 
 #include <QAction>
@@ -68,8 +68,8 @@ TKunde* addCustomer(TSharewareApp& app, const std::string& first, const std::str
 }
 
 // What the application's library makes of these data, asked directly.
-std::string codeFor(TForm1& w, const std::string& first, const std::string& last, const std::string& company,
-                    int copies, const QDate& date)
+std::string codeFor(TMainWindow& w, const std::string& first, const std::string& last,
+                    const std::string& company, int copies, const QDate& date)
 {
     const TKeyGenResult r =
         w.keyGenerators().CallKeyGenerator(*w.list().CurrentApplication(), first, last, company,
@@ -78,10 +78,10 @@ std::string codeFor(TForm1& w, const std::string& first, const std::string& last
 }
 
 // Chooses `path` with the button beside "Keygenerator DLL:".
-void choose(TForm1& w, const QString& path)
+void choose(TMainWindow& w, const QString& path)
 {
     TFileDialogs::setNextFileName(path);
-    w.applicationTab()->keyGeneratorButton()->click();
+    w.applicationPage().keyGeneratorButton()->click();
 }
 
 // Runs `inDialog` on the Generate dialog that `trigger` opens modally, then
@@ -138,11 +138,11 @@ private slots:
         TKunde* ann = addCustomer(app, "Ann", "Archer");
         TKunde* bob = addCustomer(app, "Bob", "Baker");
         TKunde* old = addCustomer(app, "Cy", "Cole", "OLD-CODE");
-        w->pageControl()->setCurrentIndex(TForm1::kApplicationTab);
+        w->pageControl()->setCurrentIndex(kApplicationTab);
         // Typed but not yet stored: the choice must not lose it.
-        w->applicationTab()->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Linux"));
-        QVERIFY(w->applicationTab()->keyGeneratorButton()->isEnabled());
-        QCOMPARE(w->applicationTab()->keyGeneratorButton()->toolTip(),
+        w->applicationPage().platformsEdit()->setText(QStringLiteral("Linux"));
+        QVERIFY(w->applicationPage().keyGeneratorButton()->isEnabled());
+        QCOMPARE(w->applicationPage().keyGeneratorButton()->toolTip(),
                  QStringLiteral("Select keygenerator dll location"));
 
         f.ui.answers = {all ? TAnswer::Yes : TAnswer::No};
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(f.ui.questions.size(), std::size_t(1));
         QCOMPARE(f.ui.questions[0].text, regenerateQuestion("Alpha"));
         QCOMPARE(f.ui.questions[0].title, std::string());
-        QCOMPARE(w->applicationTab()->keyGeneratorEdit()->text(), kSample);
+        QCOMPARE(w->applicationPage().keyGeneratorEdit()->text(), kSample);
         QCOMPARE(QString::fromStdString(app.Details().KeyGeneratorLibrary()), kSample);
         QVERIFY(w->keyGenerators().Module(app));
         QVERIFY(w->keyGenerators().Trust().IsApproved(kSample));
@@ -165,8 +165,7 @@ private slots:
         QCOMPARE(old->RegistrationKeys(), all ? codeFor(*w, "Cy", "Cole", "Acme", 1, ordered) : "OLD-CODE");
 
         QCOMPARE(app.Details().Platforms(), std::string("Linux"));
-        QCOMPARE(w->applicationTab()->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(),
-                 QStringLiteral("Linux"));
+        QCOMPARE(w->applicationPage().platformsEdit()->text(), QStringLiteral("Linux"));
         QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Add New Application"));
         QVERIFY(w->action(QStringLiteral("GenerateRegKey"))->isEnabled());
     }
@@ -204,7 +203,7 @@ private slots:
         choose(*w, QString());
         QVERIFY(f.ui.messages.empty());
         QVERIFY(f.ui.questions.empty());
-        QVERIFY(w->applicationTab()->keyGeneratorEdit()->text().isEmpty());
+        QVERIFY(w->applicationPage().keyGeneratorEdit()->text().isEmpty());
         QVERIFY(ann->RegistrationKeys().empty());
         QVERIFY(!w->action(QStringLiteral("Undo"))->isEnabled());
     }
@@ -219,7 +218,7 @@ private slots:
         QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("The keygenerator dll ") + path +
                                                   QStringLiteral(" could not be loaded")});
         QVERIFY(f.ui.questions.empty());
-        QVERIFY(w->applicationTab()->keyGeneratorEdit()->text().isEmpty());
+        QVERIFY(w->applicationPage().keyGeneratorEdit()->text().isEmpty());
         QVERIFY(!w->keyGenerators().Trust().IsApproved(path));
     }
 
@@ -276,7 +275,7 @@ private slots:
                     .startsWith(QStringLiteral("In order to generate registration keys with the Tallyvane")));
         QCOMPARE(f.ui.questions[0].icon, TIcon::Warning);
         QCOMPARE(f.ui.questions[1].text, regenerateQuestion("Alpha"));
-        QCOMPARE(w->applicationTab()->keyGeneratorEdit()->text(), kSample);
+        QCOMPARE(w->applicationPage().keyGeneratorEdit()->text(), kSample);
         QVERIFY(!ann->RegistrationKeys().empty());
 
         // With one: the dialog, with a code from the start.
@@ -300,7 +299,7 @@ private slots:
         qputenv("TV_FAKE_KEYFILE_DIR", QFile::encodeName(keys));
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         choose(*w, kKeyFiles);
-        QCOMPARE(w->applicationTab()->keyGeneratorEdit()->text(), kKeyFiles);
+        QCOMPARE(w->applicationPage().keyGeneratorEdit()->text(), kKeyFiles);
         f.ui.clear();
         QString first, last;
         {
@@ -332,7 +331,7 @@ private slots:
         QCOMPARE(f.ui.messages[0].title, std::string("Sorry..."));
         QCOMPARE(f.ui.messages[0].icon, TIcon::Error);
         QVERIFY(f.ui.questions.empty());
-        QVERIFY(w->applicationTab()->keyGeneratorEdit()->text().isEmpty());
+        QVERIFY(w->applicationPage().keyGeneratorEdit()->text().isEmpty());
         QVERIFY(app.Details().KeyGeneratorLibrary().empty());
         QVERIFY(ann->RegistrationKeys().empty());
 
@@ -341,7 +340,7 @@ private slots:
         f.ui.answers = {TAnswer::Yes};
         choose(*w, kEchoing);
         QVERIFY(f.ui.messages.empty());
-        QCOMPARE(w->applicationTab()->keyGeneratorEdit()->text(), kEchoing);
+        QCOMPARE(w->applicationPage().keyGeneratorEdit()->text(), kEchoing);
         const std::string annCode = ann->RegistrationKeys();
         QVERIFY(QString::fromStdString(annCode).contains(QStringLiteral("|Ann|Archer|")));
 
@@ -349,7 +348,7 @@ private slots:
         f.ui.clear();
         choose(*w, kCrashing);
         QCOMPARE(f.ui.messageTexts(), QStringList{QString::fromStdString(kException)});
-        QCOMPARE(w->applicationTab()->keyGeneratorEdit()->text(), kEchoing);
+        QCOMPARE(w->applicationPage().keyGeneratorEdit()->text(), kEchoing);
         QCOMPARE(QString::fromStdString(app.Details().KeyGeneratorLibrary()), kEchoing);
 
         // A crash inside the dialog keeps what it showed; the next call works.

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "gui/SingleInstance.h"
+#include "gui/app/SingleInstance.h"
 
 #include <QLocalServer>
 #include <QProcess>

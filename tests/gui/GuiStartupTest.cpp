@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 
-#include "gui/ApplicationTab.h"
-#include "gui/ProgressForm.h"
+#include "gui/applications/ApplicationPage.h"
+#include "gui/common/ProgressForm.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,11 +46,11 @@ private slots:
         QCOMPARE(w->applicationSelector()->count(), 1);
         QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
         QCOMPARE(w->list().Setting(kSetStartCount), std::string("1"));
-        QVERIFY(w->timer1()->isActive());
+        QVERIFY(w->autosave().timer()->isActive());
         QVERIFY(w->isEnabled());
-        QCOMPARE(w->pageControl()->currentIndex(), int(TForm1::kCustomersTab));
+        QCOMPARE(w->pageControl()->currentIndex(), int(kCustomersTab));
         QCOMPARE(w->size(), QSize(800, 600));
-        QCOMPARE(w->windowTitle(), TForm1::caption());
+        QCOMPARE(w->windowTitle(), TMainWindow::caption());
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tallyvane v.")));
     }
 
@@ -60,16 +60,16 @@ private slots:
         QTemporaryDir share;
         QVERIFY(QFile::copy(QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/Default.zov"),
                             share.filePath(QStringLiteral("Default.zov"))));
-        TForm1::Options o;
+        TMainWindow::Options o;
         o.paths.shareDir = share.path();
         o.paths.dataDir = f.dir.path();
         o.ui = &f.ui;
         o.passwords = &f.passwords;
-        TForm1 w(std::move(o));
+        TMainWindow w(std::move(o));
         QVERIFY(!w.startUp());
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane- Fatal error"));
-        QVERIFY(!w.timer1()->isActive());
+        QVERIFY(!w.autosave().timer()->isActive());
         // Nothing was loaded, so closing must not write an empty working file.
         w.close();
         QVERIFY(!QFileInfo::exists(w.autoSavePath()));
@@ -131,14 +131,14 @@ private slots:
             auto w = f.startWithApplication(QStringLiteral("Alpha"));
             TNewStationery::setNextAnswer(QStringLiteral("Beta"));
             w->action(QStringLiteral("AddApplication"))->trigger();
-            w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("Beta's short text"));
-            w->findChild<QLineEdit*>(QStringLiteral("Edit13"))->setText(QStringLiteral("2048"));
-            w->notesMemo()->setPlainText(QStringLiteral("Line one\nLine \u00e4 two"));
+            w->applicationPage().shortDescriptionEdit()->setText(QStringLiteral("Beta's short text"));
+            w->applicationPage().downloadSizeEdit()->setText(QStringLiteral("2048"));
+            w->notesPage().notesMemo()->setPlainText(QStringLiteral("Line one\nLine \u00e4 two"));
             w->list().Author().SetCompanyName("Brindle Works");
             w->resize(900, 700);
             {
                 const QSignalBlocker block(w->pageControl());
-                w->pageControl()->setCurrentIndex(TForm1::kIdeasTab);
+                w->pageControl()->setCurrentIndex(kNotesTab);
             }
             QVERIFY(w->close());
         }
@@ -150,13 +150,12 @@ private slots:
         QCOMPARE(l.CurrentApplication()->Name(), std::string("Beta"));
         QCOMPARE(l.CurrentApplication()->Details().ShortDescription(), std::string("Beta's short text"));
         QCOMPARE(l.CurrentApplication()->Details().DownloadSizeKB(), 2048);
-        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit7"))->text(),
-                 QStringLiteral("Beta's short text"));
-        QCOMPARE(w->notesMemo()->toPlainText(), QStringLiteral("Line one\nLine \u00e4 two"));
+        QCOMPARE(w->applicationPage().shortDescriptionEdit()->text(), QStringLiteral("Beta's short text"));
+        QCOMPARE(w->notesPage().notesMemo()->toPlainText(), QStringLiteral("Line one\nLine \u00e4 two"));
         QCOMPARE(l.GeneralNotes(), std::string("Line one\r\nLine \xe4 two"));
         QCOMPARE(l.Author().CompanyName(), std::string("Brindle Works"));
         QCOMPARE(w->size(), QSize(900, 700));
-        QCOMPARE(w->pageControl()->currentIndex(), int(TForm1::kIdeasTab));
+        QCOMPARE(w->pageControl()->currentIndex(), int(kNotesTab));
         QCOMPARE(l.Setting(kSetStartCount), std::string("2"));
         QVERIFY(f.ui.messages.empty());
     }
@@ -194,15 +193,15 @@ private slots:
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         QVERIFY(!QFileInfo::exists(w->autoSavePath()));
-        QCOMPARE(w->timer1()->interval(), 100);
-        w->timer1()->stop(); // the ticks of this test only
-        w->setTickCounter(before);
+        QCOMPARE(w->autosave().timer()->interval(), 100);
+        w->autosave().timer()->stop(); // the ticks of this test only
+        w->autosave().counter().SetTicks(before);
         if (busy)
             w->progressForm()->begin(false);
-        w->Timer1Timer();
+        w->autosave().tick();
         if (busy)
             w->progressForm()->end();
-        QCOMPARE(w->tickCounter(), after);
+        QCOMPARE(w->autosave().counter().Ticks(), after);
         QCOMPARE(QFileInfo::exists(w->autoSavePath()), saved);
     }
 

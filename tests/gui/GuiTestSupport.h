@@ -4,8 +4,12 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "gui/MainWindow.h"
-#include "gui/NewStationery.h"
-#include "gui/PasswordStore.h"
+#include "gui/app/CommandTable.h"
+#include "gui/applications/ApplicationPage.h"
+#include "gui/common/NewStationery.h"
+#include "gui/customers/CustomerPage.h"
+#include "gui/notes/NotesPage.h"
+#include "gui/settings/PasswordStore.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -27,20 +31,20 @@ class TGuiFixture
 public:
     TGuiFixture() { TNewStationery::clearAnswers(); }
 
-    std::unique_ptr<TForm1> makeWindow()
+    std::unique_ptr<TMainWindow> makeWindow()
     {
-        TForm1::Options o;
+        TMainWindow::Options o;
         o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
         o.paths.dataDir = dir.path();
         o.ui = &ui;
         o.passwords = &passwords;
         o.settings = std::make_unique<TSettings>(dir.filePath(QStringLiteral("settings.ini")),
                                                  TSettings::ApplicationDefaults());
-        return std::make_unique<TForm1>(std::move(o));
+        return std::make_unique<TMainWindow>(std::move(o));
     }
 
     // A started window whose first application is named `name`.
-    std::unique_ptr<TForm1> startWithApplication(const QString& name)
+    std::unique_ptr<TMainWindow> startWithApplication(const QString& name)
     {
         TNewStationery::setNextAnswer(name);
         auto w = makeWindow();

@@ -1,6 +1,6 @@
 #include "gui/import/ParsingResults.h"
 
-#include "gui/Help.h"
+#include "gui/common/Help.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -32,67 +32,68 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
 {
     setObjectName(QStringLiteral("TParsingResults"));
     setWindowTitle(QStringLiteral("Parsing Results"));
-    setHelpContextOf(this, 2530);
+    setHelpContextOf(this, THelpContext::CustomerImport);
     THelp::installF1(this);
 
-    m_label1 = new QLabel(
+    m_imported = new QLabel(
         QString::number(imported) +
             QStringLiteral(" customer(s) have been successfully parsed and entered into the database."),
         this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setWordWrap(true);
-    m_label1->setFixedWidth(350);
+    m_imported->setObjectName(QStringLiteral("importedLabel"));
+    m_imported->setWordWrap(true);
+    m_imported->setFixedWidth(350);
 
-    m_label2 =
+    m_duplicates =
         new QLabel(QString::number(duplicates) +
                        QStringLiteral(" customer(s) have been successfully parsed, but they were either "
                                       "already in the database or mentioned more than once in the imported "
                                       "file. These mails have been saved into the file ") +
                        quoted(kDuplicateLog) + QStringLiteral(" for your convenience"),
                    this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setWordWrap(true);
-    m_button2 = new QPushButton(QStringLiteral("Open ") + quoted(kDuplicateLog), this);
-    m_button2->setObjectName(QStringLiteral("Button2"));
+    m_duplicates->setObjectName(QStringLiteral("duplicatesLabel"));
+    m_duplicates->setWordWrap(true);
+    m_openDuplicates = new QPushButton(QStringLiteral("Open ") + quoted(kDuplicateLog), this);
+    m_openDuplicates->setObjectName(QStringLiteral("openDuplicatesButton"));
 
-    m_label3 = new QLabel(
+    m_failed = new QLabel(
         QString::number(failed) +
             QStringLiteral(
                 " customer(s) have not been parsed successfully. These mails have been saved to the file ") +
             quoted(kFailureLog) +
             QStringLiteral(
-                " for your convenience. These might be only superflous mail fragments, but You may still "
+                " for your convenience. These might be only superfluous mail fragments, but you may still "
                 "want to review them just to make sure. If not, please refer to the manual for a list of "
                 "supported registration notifications and contact us if you should need an import filter "
                 "that is currently not provided by Tallyvane. We will gladly implement ANY import filters "
                 "for major registration services or shopping cart systems without any charge. We do also "
                 "offer custom import filters. We are here to help, so don't hesitate to contact us if "
-                "neccessary."),
+                "necessary."),
         this);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label3->setWordWrap(true);
-    m_button3 = new QPushButton(QStringLiteral("Open ") + quoted(kFailureLog), this);
-    m_button3->setObjectName(QStringLiteral("Button3"));
+    m_failed->setObjectName(QStringLiteral("failedLabel"));
+    m_failed->setWordWrap(true);
+    m_openFailed = new QPushButton(QStringLiteral("Open ") + quoted(kFailureLog), this);
+    m_openFailed->setObjectName(QStringLiteral("openFailedButton"));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     const QDir dir(logDir);
-    connect(m_button2, &QPushButton::clicked, this,
+    connect(m_openDuplicates, &QPushButton::clicked, this,
             [dir] { QDesktopServices::openUrl(QUrl::fromLocalFile(dir.filePath(kDuplicateLog))); });
-    connect(m_button3, &QPushButton::clicked, this,
+    connect(m_openFailed, &QPushButton::clicked, this,
             [dir] { QDesktopServices::openUrl(QUrl::fromLocalFile(dir.filePath(kFailureLog))); });
 
-    m_label2->setVisible(duplicates > 0);
-    m_button2->setVisible(duplicates > 0);
-    m_label3->setVisible(failed > 0);
-    m_button3->setVisible(failed > 0);
+    m_duplicates->setVisible(duplicates > 0);
+    m_openDuplicates->setVisible(duplicates > 0);
+    m_failed->setVisible(failed > 0);
+    m_openFailed->setVisible(failed > 0);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label1);
-    for (auto [label, button] : {std::pair{m_label2, m_button2}, std::pair{m_label3, m_button3}}) {
+    layout->addWidget(m_imported);
+    for (auto [label, button] :
+         {std::pair{m_duplicates, m_openDuplicates}, std::pair{m_failed, m_openFailed}}) {
         if (!label->isHidden())
             layout->addSpacing(8);
         layout->addWidget(label);
@@ -102,8 +103,8 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
     layout->addWidget(ok, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // The long texts wrap to the width of the first.
-    m_label2->setFixedWidth(350);
-    m_label3->setFixedWidth(350);
+    m_duplicates->setFixedWidth(350);
+    m_failed->setFixedWidth(350);
 }
 
 } // namespace tv::gui

@@ -17,18 +17,18 @@ public:
     TParsingResults(long imported, long duplicates, long failed, const QString& logDir,
                     QWidget* parent = nullptr);
 
-    QLabel* importedLabel() const { return m_label1; }
-    QLabel* duplicatesLabel() const { return m_label2; }
-    QLabel* failedLabel() const { return m_label3; }
-    QPushButton* openDuplicatesButton() const { return m_button2; }
-    QPushButton* openFailedButton() const { return m_button3; }
+    QLabel* importedLabel() const { return m_imported; }
+    QLabel* duplicatesLabel() const { return m_duplicates; }
+    QLabel* failedLabel() const { return m_failed; }
+    QPushButton* openDuplicatesButton() const { return m_openDuplicates; }
+    QPushButton* openFailedButton() const { return m_openFailed; }
 
 private:
-    QLabel* m_label1 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QLabel* m_label3 = nullptr;
-    QPushButton* m_button2 = nullptr;
-    QPushButton* m_button3 = nullptr;
+    QLabel* m_imported = nullptr;
+    QLabel* m_duplicates = nullptr;
+    QLabel* m_failed = nullptr;
+    QPushButton* m_openDuplicates = nullptr;
+    QPushButton* m_openFailed = nullptr;
 };
 
 } // namespace tv::gui

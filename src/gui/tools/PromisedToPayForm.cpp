@@ -5,7 +5,7 @@
 #include "core/Cp1252.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
-#include "gui/Help.h"
+#include "gui/common/Help.h"
 #include "tools/UnpaidOrders.h"
 
 #include <QCheckBox>
@@ -80,18 +80,18 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent)
     // Modal over the main window, which keeps it in front; staying on top of
     // every window would hide the customer dialog that a double-click opens.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setHelpContextOf(this, 2080);
+    setHelpContextOf(this, THelpContext::UnpaidOrders);
     THelp::installF1(this);
 
-    m_label1 = new QLabel(
+    m_intro = new QLabel(
         QStringLiteral(
             "The following customers have not paid their order yet although having promised to do so:"),
         this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setWordWrap(true);
+    m_intro->setObjectName(QStringLiteral("introLabel"));
+    m_intro->setWordWrap(true);
 
     m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("ElTree1"));
+    m_tree->setObjectName(QStringLiteral("unpaidList"));
     m_tree->setColumnCount(kColumnCount);
     m_tree->setHeaderLabels({QStringLiteral("Ordered Product"), QStringLiteral("First Name"),
                              QStringLiteral("Last Name"), QStringLiteral("e-mail"),
@@ -118,27 +118,27 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent)
             [this](QTreeWidgetItem* item) { rowDoubleClicked(item); });
 
     m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setObjectName(QStringLiteral("notificationMemo"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->hide();
 
-    m_label2 = new QLabel(QStringLiteral("Doubleclick on the customer entries above to edit them."), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setWordWrap(true);
+    m_note = new QLabel(QStringLiteral("Doubleclick on the customer entries above to edit them."), this);
+    m_note->setObjectName(QStringLiteral("noteLabel"));
+    m_note->setWordWrap(true);
 
     m_startup = new QCheckBox(QStringLiteral("Show this window on startup"), this);
-    m_startup->setObjectName(QStringLiteral("CheckBox1"));
+    m_startup->setObjectName(QStringLiteral("startupBox"));
     m_startup->setChecked(true);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Button1"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* help = new QPushButton(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("Button2"));
+    help->setObjectName(QStringLiteral("helpButton"));
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] {
         THelp::showTopic(m_textMode ? QStringLiteral("IDH_Registration_Services_Import_Filters")
@@ -152,10 +152,10 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent)
     bottom->addWidget(help);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label1);
+    layout->addWidget(m_intro);
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_memo, 1);
-    layout->addWidget(m_label2);
+    layout->addWidget(m_note);
     layout->addLayout(bottom);
     resize(760, 380);
 }
@@ -163,7 +163,7 @@ TPromisedToPayForm::TPromisedToPayForm(TApplicationList& list, QWidget* parent)
 int TPromisedToPayForm::fillList()
 {
     m_tree->show();
-    m_label2->setText(QStringLiteral("Doubleclick on the customer entries above to edit them."));
+    m_note->setText(QStringLiteral("Doubleclick on the customer entries above to edit them."));
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
     QList<QTreeWidgetItem*> items;
@@ -197,7 +197,7 @@ void TPromisedToPayForm::runList()
     SetShowUnpaidAtStartup(m_list, m_startup->isChecked());
 }
 
-void TPromisedToPayForm::setTextMode(const QString& caption, const QString& label1, const QString& label2,
+void TPromisedToPayForm::setTextMode(const QString& caption, const QString& intro, const QString& note,
                                      const QString& text)
 {
     m_textMode = true;
@@ -206,8 +206,8 @@ void TPromisedToPayForm::setTextMode(const QString& caption, const QString& labe
     m_memo->show();
     m_memo->setPlainText(text);
     setWindowTitle(caption);
-    m_label1->setText(label1);
-    m_label2->setText(label2);
+    m_intro->setText(intro);
+    m_note->setText(note);
 }
 
 std::vector<TKunde*> TPromisedToPayForm::listedCustomers() const

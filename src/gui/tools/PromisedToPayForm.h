@@ -37,8 +37,7 @@ public:
     // Shows modally in list mode; writes settings value 2 when closed.
     void runList();
     // Text mode: list and check box hidden, the text shown read-only.
-    void setTextMode(const QString& caption, const QString& label1, const QString& label2,
-                     const QString& text);
+    void setTextMode(const QString& caption, const QString& intro, const QString& note, const QString& text);
     bool textMode() const { return m_textMode; }
 
     // The rows' customers, in row order.
@@ -47,8 +46,8 @@ public:
     QTreeWidget* tree() const { return m_tree; }
     QPlainTextEdit* memo() const { return m_memo; }
     QCheckBox* startupBox() const { return m_startup; }
-    QLabel* label1() const { return m_label1; }
-    QLabel* label2() const { return m_label2; }
+    QLabel* introLabel() const { return m_intro; }
+    QLabel* noteLabel() const { return m_note; }
 
 private:
     void reject() override;
@@ -64,8 +63,8 @@ private:
     QTreeWidget* m_tree = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     QCheckBox* m_startup = nullptr;
-    QLabel* m_label1 = nullptr;
-    QLabel* m_label2 = nullptr;
+    QLabel* m_intro = nullptr;
+    QLabel* m_note = nullptr;
 };
 
 } // namespace tv::gui

@@ -1,0 +1,100 @@
+#include "gui/app/GeneralCommands.h"
+
+#include "gui/MainWindow.h"
+#include "gui/applications/ApplicationPage.h"
+#include "gui/common/FileDialogs.h"
+#include "gui/common/Help.h"
+#include "gui/settings/OptionsForm.h"
+#include "gui/tools/DownloadTimeForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace tv::gui {
+
+void UndoExecute(TMainWindow& window)
+{
+    TApplicationList& list = window.list();
+    window.withdrawUndo();
+    if (!list.HasSnapshot())
+        return;
+    // The pages point at records the snapshot replaces; a read may paint.
+    window.releaseRecords();
+    list.RestoreSnapshot();
+    // A failed read leaves whatever it got to; the window needs an application.
+    while (list.Empty())
+        window.applicationPage().AddApplicationByDialog();
+    if (!list.CurrentApplication())
+        list.SetCurrentApplication(list.GetApplication(0));
+    window.databaseReplaced();
+}
+
+// --- backup copies ---------------------------------------------------------------------
+
+void OpenDatabaseCopyExecute(TMainWindow& window)
+{
+    IUserInterface& ui = window.ui();
+    if (ui.ask("Tallyvane",
+               "Warning - After opening the database backup copy, Tallyvane will save the database as "
+               "autosave.zov, overwriting any data that might be included there. Are you sure that you want "
+               "to proceed?",
+               TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+        return;
+    const QString path = TFileDialogs::openDatabase(&window, window.list().Paths().dataDir);
+    if (path.isEmpty())
+        return;
+    window.storeEdits();
+    window.releaseRecords();
+    const bool loaded = window.session().LoadInPlace(path);
+    window.setStatus(QStringLiteral("Idle"));
+    if (!loaded) {
+        window.refreshPages(TChange::Records);
+        ui.showMessage("Sorry...",
+                       "The file " + path.toStdString() +
+                           " could not be loaded. The database has been left as it was.",
+                       TIcon::Error);
+    }
+}
+
+void SaveDatabaseCopyExecute(TMainWindow& window)
+{
+    if (window.ui().ask(
+            "This might not be necessary...",
+            "Saving the database is only necessary for backup reasons. Tallyvane always saves the whole "
+            "database automatically when it is closed and on a regular basis while it is running. Do you "
+            "still "
+            "want to proceed?",
+            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+        return;
+    const QString path = TFileDialogs::saveDatabase(&window, window.list().Paths().dataDir);
+    if (!path.isEmpty())
+        window.saveDatabase(path);
+}
+
+// --- tools and help ------------------------------------------------------------------------
+
+void SettingsExecute(TMainWindow& window)
+{
+    TOptionsForm dlg(window.list(), window.ui(), window.passwords(), &window);
+    dlg.setPage(TOptionsForm::kAuthorPage);
+    dlg.exec();
+}
+
+void CalculateDownloadTimeExecute(TMainWindow& window)
+{
+    window.storeEdits();
+    QComboBox* selector = window.applicationSelector();
+    QStringList names;
+    for (int i = 0; i < selector->count(); ++i)
+        names << selector->itemText(i);
+    TCalculateDownloadTimeForm dlg(window.list(), window.ui(), names, selector->currentIndex(), &window);
+    dlg.sizeEdit()->setText(window.applicationPage().downloadSizeEdit()->text());
+    dlg.exec();
+}
+
+void ShowHelpExecute(TMainWindow&)
+{
+    THelp::showTopic(QStringLiteral("IDH_Tallyvane_Help_Topics"));
+}
+
+} // namespace tv::gui

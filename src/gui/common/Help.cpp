@@ -1,0 +1,190 @@
+#include "gui/common/Help.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVariant>
+
+#include <map>
+
+namespace tv::gui {
+
+namespace {
+
+const char* const kHelpProperty = "tallyvaneHelpContext";
+
+QString& folder()
+{
+    static QString f;
+    return f;
+}
+
+QPointer<QTextBrowser>& browser()
+{
+    static QPointer<QTextBrowser> b;
+    return b;
+}
+
+QString& lastPage()
+{
+    static QString p;
+    return p;
+}
+
+// The page that explains each context.
+const std::map<THelpContext, QString>& contextPages()
+{
+    using C = THelpContext;
+    static const std::map<THelpContext, QString> pages = {
+        {C::MainWindow, QStringLiteral("main-window.html")},
+        {C::Menus, QStringLiteral("main-window.html")},
+        {C::Exit, QStringLiteral("main-window.html")},
+        {C::DownloadTime, QStringLiteral("download-time.html")},
+        {C::Statistics, QStringLiteral("later.html")},
+        {C::MailingListExport, QStringLiteral("later.html")},
+        {C::CustomerExport, QStringLiteral("later.html")},
+        {C::UnpaidOrders, QStringLiteral("unpaid.html")},
+        {C::Settings, QStringLiteral("settings.html")},
+        {C::TopToolBar, QStringLiteral("main-window.html")},
+        {C::ApplicationTab, QStringLiteral("application-tab.html")},
+        {C::ApplicationToolBar, QStringLiteral("applications.html")},
+        {C::KeyGenerator, QStringLiteral("application-tab.html")},
+        {C::CustomerTab, QStringLiteral("customers.html")},
+        {C::CustomerToolBar, QStringLiteral("customers.html")},
+        {C::CustomerDialog, QStringLiteral("customers.html")},
+        {C::CustomerImport, QStringLiteral("importing.html#file")},
+        {C::StationeryTab, QStringLiteral("later.html")},
+        {C::StationeryName, QStringLiteral("later.html")},
+        {C::CountryFilters, QStringLiteral("later.html")},
+        {C::MacroList, QStringLiteral("later.html")},
+        {C::LetterTab, QStringLiteral("later.html")},
+        {C::HistoryTab, QStringLiteral("later.html")},
+        {C::BugTab, QStringLiteral("later.html")},
+        {C::NotesTab, QStringLiteral("general-notes.html")},
+        {C::ImportFileHelpButton, QStringLiteral("importing.html#file")},
+        {C::SingleImport, QStringLiteral("importing.html#confirm")},
+    };
+    return pages;
+}
+
+const std::map<QString, QString>& topicPages()
+{
+    static const std::map<QString, QString> pages = {
+        {QStringLiteral("IDH_Tallyvane_Help_Topics"), QStringLiteral("index.html")},
+        {QStringLiteral("IDH_Tutorial"), QStringLiteral("tutorial.html")},
+        {QStringLiteral("IDH_Customer_Database_Toolbar"), QStringLiteral("customers.html")},
+        {QStringLiteral("IDH_Adding_a_Customer_Tutorial"), QStringLiteral("customers.html#adding")},
+        {QStringLiteral("IDH_Copy_Customer"), QStringLiteral("customers.html#copying")},
+        {QStringLiteral("IDH_Registration_Services_Import_Filters"),
+         QStringLiteral("importing.html#services")},
+        {QStringLiteral("IDH_Menu_Utilities_Look_for_unpaid_licenses"), QStringLiteral("unpaid.html")},
+    };
+    return pages;
+}
+
+} // namespace
+
+void setHelpContextOf(QWidget* widget, THelpContext context)
+{
+    widget->setProperty(kHelpProperty, static_cast<int>(context));
+}
+
+THelpContext helpContextOf(const QWidget* widget)
+{
+    return static_cast<THelpContext>(widget ? widget->property(kHelpProperty).toInt() : 0);
+}
+
+void THelp::setHelpFolder(const QString& f)
+{
+    folder() = f;
+}
+
+QString THelp::helpFolder()
+{
+    return folder();
+}
+
+QString THelp::pageForContext(THelpContext context)
+{
+    const auto it = contextPages().find(context);
+    return it == contextPages().end() ? QString() : it->second;
+}
+
+QString THelp::pageForTopic(const QString& topic)
+{
+    const auto it = topicPages().find(topic);
+    return it == topicPages().end() ? QString() : it->second;
+}
+
+bool THelp::showContext(THelpContext context)
+{
+    return context != THelpContext::None && showPage(pageForContext(context));
+}
+
+bool THelp::showTopic(const QString& topic)
+{
+    return showPage(pageForTopic(topic));
+}
+
+QString THelp::lastShownPage()
+{
+    return lastPage();
+}
+
+QTextBrowser* THelp::window()
+{
+    return browser();
+}
+
+void THelp::closeWindow()
+{
+    delete browser();
+}
+
+bool THelp::showPage(const QString& page)
+{
+    if (page.isEmpty())
+        return false;
+    lastPage() = page;
+    if (!browser()) {
+        auto* b = new QTextBrowser;
+        b->setAttribute(Qt::WA_DeleteOnClose);
+        b->setWindowTitle(QStringLiteral("Tallyvane Help"));
+        b->setObjectName(QStringLiteral("helpWindow"));
+        b->setOpenExternalLinks(true);
+        b->resize(640, 560);
+        browser() = b;
+    }
+    browser()->setSearchPaths({folder()});
+    // "page.html#section" opens the page at that section.
+    const qsizetype hash = page.indexOf(QLatin1Char('#'));
+    const QString path = QDir(folder()).filePath(hash < 0 ? page : page.left(hash));
+    if (QFileInfo::exists(path)) {
+        QUrl url = QUrl::fromLocalFile(path);
+        if (hash >= 0)
+            url.setFragment(page.mid(hash + 1));
+        browser()->setSource(url);
+    } else
+        browser()->setHtml(QStringLiteral("<p>The help page %1 is missing from %2.</p>")
+                               .arg(page.toHtmlEscaped(), folder().toHtmlEscaped()));
+    browser()->show();
+    browser()->raise();
+    browser()->activateWindow();
+    return true;
+}
+
+void THelp::installF1(QWidget* dialog)
+{
+    auto* f1 = new QShortcut(QKeySequence(QKeySequence::HelpContents), dialog);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, dialog, [dialog] {
+        const THelpContext own = helpContextOf(QApplication::focusWidget());
+        showContext(own != THelpContext::None ? own : helpContextOf(dialog));
+    });
+}
+
+} // namespace tv::gui

@@ -1,0 +1,64 @@
+#include "gui/common/MessageBoxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tv::gui {
+
+namespace {
+
+QMessageBox::Icon qtIcon(TIcon icon)
+{
+    switch (icon) {
+    case TIcon::Information:
+        return QMessageBox::Information;
+    case TIcon::Warning:
+        return QMessageBox::Warning;
+    case TIcon::Error:
+        return QMessageBox::Critical;
+    case TIcon::Question:
+        return QMessageBox::Question;
+    case TIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString title(const std::string& t)
+{
+    return QString::fromStdString(t);
+}
+
+} // namespace
+
+void TMessageBoxes::showMessage(const std::string& t, const std::string& text, TIcon icon)
+{
+    QMessageBox box(qtIcon(icon), title(t), QString::fromStdString(text), QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+TAnswer TMessageBoxes::ask(const std::string& t, const std::string& text, TIcon icon, unsigned buttons)
+{
+    QMessageBox::StandardButtons qb;
+    if (buttons & kButtonOk)
+        qb |= QMessageBox::Ok;
+    if (buttons & kButtonCancel)
+        qb |= QMessageBox::Cancel;
+    if (buttons & kButtonYes)
+        qb |= QMessageBox::Yes;
+    if (buttons & kButtonNo)
+        qb |= QMessageBox::No;
+    QMessageBox box(qtIcon(icon), title(t), QString::fromStdString(text), qb, m_parent);
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return TAnswer::Ok;
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    default:
+        return (buttons & kButtonNo) && !(buttons & kButtonCancel) ? TAnswer::No : TAnswer::Cancel;
+    }
+}
+
+} // namespace tv::gui
