@@ -42,7 +42,7 @@ protected:
 
     QTemporaryDir share;
     QTemporaryDir work;
-    ScriptedUi ui;
+    tv::test::TScriptedUserInterface ui;
     const QDateTime now{QDate(2024, 5, 1), QTime(9, 30, 0)};
 };
 
