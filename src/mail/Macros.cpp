@@ -401,7 +401,13 @@ TMacroTemplate::TMacroTemplate(std::string_view text, const TMacroContext& ctx) 
     for (const TMacroOccurrence& o : FindMacros(cascaded)) {
         literal.append(cascaded, from, o.position - from);
         from = o.position + o.length();
-        if (MacroInfo(o.macro).group == G::General) {
+        const TMacroGroup group = MacroInfo(o.macro).group;
+        if (isCascading(group)) {
+            // Brought in by a value after its own turn: it stays as written.
+            literal += MacroInfo(o.macro).name;
+            continue;
+        }
+        if (group == G::General) {
             literal += MacroValue(o.macro, ctx, nullptr);
             continue;
         }
