@@ -4,7 +4,9 @@
 #include "cli/DumpCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
+#include "cli/MailCommand.h"
 #include "cli/RestoreCommand.h"
+#include "cli/StationeryCommand.h"
 #include "cli/Subcommand.h"
 
 #include <CLI/CLI.hpp>
@@ -76,7 +78,8 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
 
     // Later groups of commands register here, each in its own file.
     TSubcommands registered;
-    (void)registered;
+    registerMailCommands(app, ctx, registered);
+    registerStationeryCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

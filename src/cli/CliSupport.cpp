@@ -1,12 +1,14 @@
 #include "cli/CliSupport.h"
 
 #include "cli/CliUserInterface.h"
+#include "core/Cp1252.h"
 #include "core/Stream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
@@ -71,6 +73,16 @@ void saveNormalized(TApplicationList& list, const std::string& dbPath)
     std::string error;
     if (!list.SaveToFile(filePath(dbPath), &error))
         throw TCliError("cannot write " + dbPath + ": " + error);
+}
+
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
+{
+    bool ok = true;
+    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
+    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
+    if (!app)
+        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
+    return app;
 }
 
 int runGuarded(const TCliContext& ctx, const std::function<int()>& body)
