@@ -13,6 +13,18 @@
 namespace tv {
 
 namespace {
+// A list already joined (every line followed by CR LF), under the same limit:
+// whole lines past it are left out.
+void writeJoinedTextList(TStreamWriter& out, std::string_view text)
+{
+    const auto limit = static_cast<std::size_t>(kRecordStringLimit);
+    if (text.size() >= limit) {
+        const std::size_t end = text.rfind("\r\n", limit - 3);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 2);
+    }
+    out.writeString(text);
+}
+
 void writeTextList(TStreamWriter& out, const std::vector<std::string>& lines)
 {
     // A list text must stay below the readers' limit; whole lines past it are
@@ -84,14 +96,19 @@ std::string TSingleMail::SenderAddress(const std::string& authorEMail) const
     return authorEMail;
 }
 
-std::string TSingleMail::BodyText() const
+void TSingleMail::SetBodyText(std::string text)
 {
-    return joinTextLines(m_body);
+    m_body = normalizeTextLines(std::move(text));
 }
 
-void TSingleMail::SetBodyText(const std::string& text)
+std::vector<std::string> TSingleMail::Body() const
 {
-    m_body = splitTextLines(text);
+    return splitTextLines(m_body);
+}
+
+void TSingleMail::SetBody(const std::vector<std::string>& lines)
+{
+    m_body = joinTextLines(lines);
 }
 
 std::string TSingleMail::AttachmentText() const
@@ -108,7 +125,7 @@ void TSingleMail::SetState(std::int32_t state)
 
 void TSingleMail::WriteTo(TStreamWriter& out) const
 {
-    writeTextList(out, m_body);
+    writeJoinedTextList(out, m_body);
     writeTextList(out, m_fields);
     out.writeInt32(m_state);
     writeTextList(out, m_attachments);
@@ -116,7 +133,7 @@ void TSingleMail::WriteTo(TStreamWriter& out) const
 
 void TSingleMail::ReadFrom(TStreamReader& in)
 {
-    m_body = readTextList(in);
+    m_body = normalizeTextLines(in.readString());
     m_fields = readTextList(in);
     m_state = in.readInt32();
     m_attachments = readTextList(in);
@@ -201,13 +218,13 @@ QString TOutgoingMessage::copyFor(const TAttachmentSource& source)
     return target;
 }
 
-TSingleMail* TOutgoingMessage::AddRecipient(const std::string& subject, const std::string& body,
+TSingleMail* TOutgoingMessage::AddRecipient(const std::string& subject, std::string body,
                                             const std::string& name, const std::string& address,
                                             const std::vector<TAttachmentSource>& attachments,
                                             const std::string& senderAddress)
 {
     auto mail = std::make_unique<TSingleMail>(this);
-    mail->SetBodyText(body);
+    mail->SetBodyText(std::move(body));
     mail->SetSubject(subject);
     mail->SetName(name);
     mail->SetAddress(address);
@@ -278,9 +295,10 @@ std::string TOutgoingMessage::RecipientLines() const
     return s;
 }
 
-std::string TOutgoingMessage::MailBody(std::size_t position) const
+const std::string& TOutgoingMessage::MailBody(std::size_t position) const
 {
-    return position < m_mails.size() ? m_mails[position]->BodyText() : std::string();
+    static const std::string none;
+    return position < m_mails.size() ? m_mails[position]->BodyText() : none;
 }
 
 void TOutgoingMessage::countCopies()

@@ -47,9 +47,15 @@ public:
     std::string SenderAddress(const std::string& authorEMail) const;
     void SetSenderAddress(const std::string& v) { setLine(3, v); }
 
-    // Body and attachment list as text (lines ended by CR LF).
-    std::string BodyText() const;
-    void SetBodyText(const std::string& text);
+    // The body as the file stores it, every line followed by CR LF. It is kept
+    // as one text rather than a list of lines: a mailing to many recipients
+    // then costs one allocation per body.
+    const std::string& BodyText() const { return m_body; }
+    // Line ends of any kind become CR LF.
+    void SetBodyText(std::string text);
+    std::vector<std::string> Body() const;
+    void SetBody(const std::vector<std::string>& lines);
+    // The attachment list as text (lines ended by CR LF).
     std::string AttachmentText() const;
 
     std::int32_t State() const { return m_state; }
@@ -60,8 +66,6 @@ public:
 
     std::vector<std::string>& Fields() { return m_fields; }
     const std::vector<std::string>& Fields() const { return m_fields; }
-    std::vector<std::string>& Body() { return m_body; }
-    const std::vector<std::string>& Body() const { return m_body; }
     std::vector<std::string>& Attachments() { return m_attachments; }
     const std::vector<std::string>& Attachments() const { return m_attachments; }
     void SetStateRaw(std::int32_t s) { m_state = s; }
@@ -75,7 +79,7 @@ private:
 
     TOutgoingMessage* m_owner;
     std::vector<std::string> m_fields;
-    std::vector<std::string> m_body;
+    std::string m_body;
     std::int32_t m_state = kMailQueued;
     std::vector<std::string> m_attachments;
 };
@@ -115,7 +119,7 @@ public:
     // the outbox's attachment folder and appends a queued mail. The copies keep
     // their file names, so a recipient sees the name of the original; a file
     // that is missing or cannot be copied is left out without a word.
-    TSingleMail* AddRecipient(const std::string& subject, const std::string& body, const std::string& name,
+    TSingleMail* AddRecipient(const std::string& subject, std::string body, const std::string& name,
                               const std::string& address, const std::vector<TAttachmentSource>& attachments,
                               const std::string& senderAddress);
     TSingleMail* AppendMail();
@@ -130,7 +134,7 @@ public:
     // "Finished", "Incomplete" or "Queued".
     std::string StatusText() const;
     std::string RecipientLines() const;
-    std::string MailBody(std::size_t position) const;
+    const std::string& MailBody(std::size_t position) const;
     // Deletes every attachment copy of every mail and leaves the states alone.
     void DeleteAttachmentCopies();
 

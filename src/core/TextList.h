@@ -11,5 +11,8 @@ namespace tv {
 // end does not start another (empty) line.
 std::vector<std::string> splitTextLines(std::string_view text);
 std::string joinTextLines(const std::vector<std::string>& lines);
+// joinTextLines(splitTextLines(text)) in one pass; a text already in that form
+// comes back as it is.
+std::string normalizeTextLines(std::string text);
 
 } // namespace tv

@@ -32,23 +32,6 @@ constexpr TMacro kApplicationSpecific[] = {
     TMacro::App,    TMacro::Descrip, TMacro::ShDescrip, TMacro::Ver, TMacro::SysReq,  TMacro::Down,
     TMacro::Screen, TMacro::PadUrl,  TMacro::Home,      TMacro::Res, TMacro::RegInfo, TMacro::RegCode};
 
-// The size a text takes as a stored list of lines (each line ended by CR LF).
-std::size_t storedListSize(std::string_view text)
-{
-    std::size_t size = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string_view::npos) {
-            size += text.size() - i + 2;
-            break;
-        }
-        size += end - i + 2;
-        i = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return size;
-}
-
 bool fitsStoredList(std::size_t size)
 {
     return size < static_cast<std::size_t>(kRecordStringLimit);
@@ -261,7 +244,8 @@ bool TMailQueue::Run::prepare()
         return false;
     }
     // The message keeps the template; it must fit the file as it is.
-    if (!fitsStoredList(storedListSize(values.Body())) || !fitsStoredList(infoSize(values.Subject(), {}))) {
+    if (!fitsStoredList(normalizeTextLines(values.Body()).size()) ||
+        !fitsStoredList(infoSize(values.Subject(), {}))) {
         status("Idle");
         tell(kTitle,
              "The subject or the body of this stationery is too long to be stored with the queued mail. "
@@ -320,7 +304,8 @@ bool TMailQueue::Run::addRecipient(const TKunde& c)
     const std::string subjectLine = OneLine(s.text);
     const std::string sender = OneLine(values.FromAddress());
     const std::size_t fields = name.size() + address.size() + subjectLine.size() + sender.size() + 10 * 2;
-    if (!fitsStoredList(storedListSize(b.text)) || !fitsStoredList(fields)) {
+    std::string bodyText = normalizeTextLines(std::move(b.text));
+    if (!fitsStoredList(bodyText.size()) || !fitsStoredList(fields)) {
         tell(kTitle,
              "The e-mail for " + cp1252ToUtf8(name) +
                  " would be too long to be stored (a subject or body of at most 999,999 bytes). Please "
@@ -335,7 +320,7 @@ bool TMailQueue::Run::addRecipient(const TKunde& c)
         attachments.push_back({cp1252ToQString(b.keyFile), false});
     if (!values.Attachment().empty())
         attachments.push_back({cp1252ToQString(values.Attachment()), true});
-    message->AddRecipient(subjectLine, b.text, name, address, attachments, sender);
+    message->AddRecipient(subjectLine, std::move(bodyText), name, address, attachments, sender);
     if (firstRecipient.empty())
         firstRecipient = name + " " + address;
     return true;
