@@ -423,19 +423,31 @@ TMacroTemplate::TMacroTemplate(std::string_view text, const TMacroContext& ctx) 
 TExpansion TMacroTemplate::Expand(const TKunde& customer, bool keyFileWanted) const
 {
     TExpansion result;
-    result.text.reserve(m_literalSize + 64);
-    std::optional<std::string> code; // one code for every <REGCODE> of the text
+    // The values first, so that the text is allocated once at its size: a
+    // mailing keeps many of these texts.
+    std::vector<std::string> values;
+    values.reserve(m_pieces.size());
+    std::size_t size = m_literalSize;
+    std::optional<std::size_t> code; // one code for every <REGCODE> of the text
     for (const Piece& p : m_pieces) {
-        result.text += p.literal;
         if (!p.macro)
             continue;
-        if (*p.macro == M::RegCode) {
-            if (!code)
-                code = registrationCode(m_ctx, customer, &result.keyFile, &result.generatorCalled);
-            result.text += *code;
-            continue;
+        if (*p.macro == M::RegCode && code) {
+            values.push_back(values[*code]);
+        } else if (*p.macro == M::RegCode) {
+            code = values.size();
+            values.push_back(registrationCode(m_ctx, customer, &result.keyFile, &result.generatorCalled));
+        } else {
+            values.push_back(customerValue(*p.macro, m_ctx, customer));
         }
-        result.text += customerValue(*p.macro, m_ctx, customer);
+        size += values.back().size();
+    }
+    result.text.reserve(size);
+    std::size_t next = 0;
+    for (const Piece& p : m_pieces) {
+        result.text += p.literal;
+        if (p.macro)
+            result.text += values[next++];
     }
     if (keyFileWanted && !result.generatorCalled && hasGenerator(m_ctx)) {
         result.keyFile = callGenerator(m_ctx, customer).keyFile;
