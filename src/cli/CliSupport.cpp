@@ -85,6 +85,13 @@ TSharewareApp* findApplication(const TApplicationList& list, const std::string& 
     return app;
 }
 
+void flushOutput(const TCliContext& ctx)
+{
+    ctx.out.flush();
+    if (!ctx.out)
+        throw TCliError("cannot write the output");
+}
+
 int runGuarded(const TCliContext& ctx, const std::function<int()>& body)
 {
     try {

@@ -64,6 +64,9 @@ void saveNormalized(TApplicationList& list, const std::string& dbPath);
 // a TCliError when there is none.
 TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
 
+// Flushes ctx.out; a TCliError when the output could not be written.
+void flushOutput(const TCliContext& ctx);
+
 // Runs `body`, turning every escaping exception into one line on ctx.err and
 // the exit code 1.
 int runGuarded(const TCliContext& ctx, const std::function<int()>& body);

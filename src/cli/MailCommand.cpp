@@ -48,13 +48,6 @@ std::string unixLines(const std::string& text)
     return out;
 }
 
-void finishOutput(const TCliContext& ctx)
-{
-    ctx.out.flush();
-    if (!ctx.out)
-        throw TCliError("cannot write the output");
-}
-
 int expand(const TCliContext& ctx, const TMailOptions& o)
 {
     TQuestionsOnlyUserInterface ui(ctx.err);
@@ -74,7 +67,7 @@ int expand(const TCliContext& ctx, const TMailOptions& o)
     const std::string subject = OneLine(ExpandMacros(s->Subject(), mc, *customer, false).text);
     const std::string body = ExpandMacros(s->Body(), mc, *customer, false).text;
     ctx.out << "Subject: " << cp1252ToUtf8(subject) << "\n\n" << unixLines(cp1252ToUtf8(body));
-    finishOutput(ctx);
+    flushOutput(ctx);
     return 0;
 }
 
@@ -132,7 +125,7 @@ int queue(const TCliContext& ctx, const TMailOptions& o)
         throw;
     }
     ctx.out << "queued: " << queued << " skipped: " << result.skipped << '\n';
-    finishOutput(ctx);
+    flushOutput(ctx);
     return 0;
 }
 

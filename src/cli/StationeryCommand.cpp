@@ -46,9 +46,7 @@ int importStationery(const TCliContext& ctx, const TStationeryOptions& o)
         list->SetSelectedStationery(static_cast<std::int32_t>(stationeries.IndexOf(selectedName)));
     saveNormalized(*list, o.db);
     ctx.out << "imported: " << cp1252ToUtf8(name) << '\n';
-    ctx.out.flush();
-    if (!ctx.out)
-        throw TCliError("cannot write the output");
+    flushOutput(ctx);
     return 0;
 }
 

@@ -2,21 +2,31 @@
 
 namespace tv {
 
-std::vector<std::string> splitTextLines(std::string_view text)
+namespace {
+
+// Calls `line` with each line of `text`, without its line end.
+template <typename F> void forEachLine(std::string_view text, F line)
 {
-    std::vector<std::string> lines;
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t j = i;
         while (j < text.size() && text[j] != '\r' && text[j] != '\n')
             ++j;
-        lines.emplace_back(text.substr(i, j - i));
+        line(text.substr(i, j - i));
         if (j < text.size() && text[j] == '\r')
             ++j;
         if (j < text.size() && text[j] == '\n')
             ++j;
         i = j;
     }
+}
+
+} // namespace
+
+std::vector<std::string> splitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    forEachLine(text, [&lines](std::string_view l) { lines.emplace_back(l); });
     return lines;
 }
 
@@ -44,19 +54,10 @@ std::string normalizeTextLines(std::string text)
         return text;
     std::string out;
     out.reserve(text.size() + 2);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = i;
-        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
-            ++j;
-        out.append(text, i, j - i);
+    forEachLine(text, [&out](std::string_view l) {
+        out += l;
         out += "\r\n";
-        if (j < text.size() && text[j] == '\r')
-            ++j;
-        if (j < text.size() && text[j] == '\n')
-            ++j;
-        i = j;
-    }
+    });
     return out;
 }
 

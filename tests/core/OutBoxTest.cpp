@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "core/ApplicationList.h"
 #include "core/Stream.h"
+#include "core/TextList.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,4 +153,31 @@ TEST(OutBox, BlockRoundTripAndOwnersAfterRead)
     EXPECT_EQ(msg->Mails()[0]->SenderAddress("author@x.com"), "author@x.com");
     EXPECT_EQ(msg->MailBody(0), "Dear Fran\xE7ois0,\r\n\r\nthanks\r\n");
     EXPECT_EQ(msg->StatusText(), "Finished");
+}
+
+// A mail keeps its body as the stored text: any line ends become CR LF, the
+// same as splitting into lines and joining them again.
+TEST(OutBox, MailBodyIsStoredWithCrLfLineEnds)
+{
+    TSingleMail mail(nullptr);
+    mail.SetBodyText("Dear Bob,\nthanks\r\rbye");
+    EXPECT_EQ(mail.BodyText(), "Dear Bob,\r\nthanks\r\n\r\nbye\r\n");
+    EXPECT_EQ(mail.Body(), (std::vector<std::string>{"Dear Bob,", "thanks", "", "bye"}));
+    mail.SetBody({"one", "", "two"});
+    EXPECT_EQ(mail.BodyText(), "one\r\n\r\ntwo\r\n");
+
+    // Every text of up to six characters from "a", CR and LF.
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (int length = 0; length <= 6; ++length) {
+        int combinations = 1;
+        for (int i = 0; i < length; ++i)
+            combinations *= 3;
+        for (int n = 0; n < combinations; ++n) {
+            std::string text;
+            for (int i = 0, k = n; i < length; ++i, k /= 3)
+                text += alphabet[k % 3];
+            EXPECT_EQ(normalizeTextLines(text), joinTextLines(splitTextLines(text)))
+                << ::testing::PrintToString(text);
+        }
+    }
 }
