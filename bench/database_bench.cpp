@@ -403,10 +403,10 @@ struct Generator
                 mail->SetAddress(lowerAscii(first) + "." + lowerAscii(last) + "@" + rng.pick(kDomains));
                 mail->SetSubject(msg->Subject());
                 mail->SetSenderAddress("sales@example.com");
-                mail->Body().push_back("Dear " + first + " " + last + ",");
-                mail->Body().push_back("");
+                std::vector<std::string> body = {"Dear " + first + " " + last + ",", ""};
                 for (int l = 0; l < 12; ++l)
-                    mail->Body().push_back(sentences(rng, 2));
+                    body.push_back(sentences(rng, 2));
+                mail->SetBody(body);
                 mail->SetStateRaw(i % 3 == 0 ? tv::kMailSent : tv::kMailQueued);
             }
             box.Add(std::move(msg));

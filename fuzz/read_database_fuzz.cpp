@@ -162,7 +162,7 @@ void writeSeeds(const QString& dir)
         mail->SetName("Ann Lee");
         mail->SetAddress("ann@example.com");
         mail->SetSubject("News");
-        mail->Body().push_back("Hello Ann");
+        mail->SetBodyText("Hello Ann\r\n");
         list->OutBox().Add(std::move(msg));
         list->SetCurrentApplication(b);
         full = serialize(*list);

@@ -5,8 +5,10 @@
 #include "cli/HistoryCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
+#include "cli/MailCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/StatsCommand.h"
+#include "cli/StationeryCommand.h"
 #include "cli/Subcommand.h"
 
 #include <CLI/CLI.hpp>
@@ -80,6 +82,8 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     TSubcommands registered;
     registerHistoryCommands(app, ctx, registered);
     registerStatsCommands(app, ctx, registered);
+    registerMailCommands(app, ctx, registered);
+    registerStationeryCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

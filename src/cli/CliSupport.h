@@ -60,6 +60,13 @@ std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std
 // gives back (and dumping and restoring it reproduces its bytes).
 void saveNormalized(TApplicationList& list, const std::string& dbPath);
 
+// The application of that name (given in UTF-8, compared after trimming);
+// a TCliError when there is none.
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
+
+// Flushes ctx.out; a TCliError when the output could not be written.
+void flushOutput(const TCliContext& ctx);
+
 // Runs `body`, turning every escaping exception into one line on ctx.err and
 // the exit code 1.
 int runGuarded(const TCliContext& ctx, const std::function<int()>& body);

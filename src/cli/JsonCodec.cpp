@@ -544,7 +544,7 @@ void readOutbox(const TJson& j, const std::string& path, TOutBox& outbox)
                 if (const TJson* f = mr.take("Fields"))
                     mail->Fields() = toLines(*f, mr.path("Fields"));
                 if (const TJson* f = mr.take("Body"))
-                    mail->Body() = toLines(*f, mr.path("Body"));
+                    mail->SetBody(toLines(*f, mr.path("Body")));
                 if (const TJson* f = mr.take("State"))
                     mail->SetStateRaw(toInt32(*f, mr.path("State")));
                 if (const TJson* f = mr.take("Attachments"))

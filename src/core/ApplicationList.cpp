@@ -48,6 +48,10 @@ TApplicationList::TApplicationList(Options options)
 {
     if (!m_settings)
         m_settings = std::make_unique<TSettings>(QString(), TSettings::ApplicationDefaults());
+    // Without a data folder there is no attachment folder either: a relative
+    // one would follow the working directory.
+    if (!m_paths.dataDir.isEmpty())
+        m_outbox.SetAttachmentFolder(m_paths.attachmentFolder());
 }
 
 TApplicationList::~TApplicationList()

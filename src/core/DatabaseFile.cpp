@@ -23,10 +23,11 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Writes `write` into a new temporary file beside `target` and renames it over
-// `target` once everything is written and flushed to disk. The previous file
-// stays as it was when anything fails.
+// `target` once everything is written and flushed to disk; `beforeReplace`
+// runs just before that rename. The previous file stays as it was when
+// anything fails.
 bool writeFileAtomically(const QString& target, const std::function<void(QIODevice&)>& write,
-                         std::string* error)
+                         std::string* error, const std::function<void()>& beforeReplace = {})
 {
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
@@ -60,6 +61,8 @@ bool writeFileAtomically(const QString& target, const std::function<void(QIODevi
         tmp.close();
         if (tmp.error() != QFileDevice::NoError)
             throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
+        if (beforeReplace)
+            beforeReplace();
         if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0)
             throw std::runtime_error("Cannot replace " + target.toStdString() + ": " + std::strerror(errno));
     } catch (const std::exception& e) {
@@ -100,6 +103,24 @@ bool copyFileAtomically(const QString& from, const QString& to)
             }
         },
         nullptr);
+}
+
+// Makes `to` hold the content of `from`. A hard link costs nothing whatever
+// the size of the file (a database with a large mailing in its outbox runs to
+// hundreds of megabytes); it is made under a temporary name and renamed, so an
+// existing `to` is replaced in one step. Without hard links, a copy.
+bool keepAsBackup(const QString& from, const QString& to)
+{
+    const QFileInfo info(to);
+    const QByteArray link = QFile::encodeName(
+        QDir(info.absolutePath()).filePath(QStringLiteral(".%1.link").arg(info.fileName())));
+    ::unlink(link.constData());
+    if (::link(QFile::encodeName(from).constData(), link.constData()) == 0) {
+        if (::rename(link.constData(), QFile::encodeName(to).constData()) == 0)
+            return true;
+        ::unlink(link.constData());
+    }
+    return copyFileAtomically(from, to);
 }
 
 // Shows the progress window for the length of a scope.
@@ -284,15 +305,14 @@ bool TDatabaseFile::Save(const QString& path, std::string* error)
             progress->processEvents();
         }
         // A damaged or missing previous file leaves the older backup alone.
-        if (CheckIntegrity(m_list.Paths(), path, nullptr)) {
-            const QString backup = BackupPath(path);
-            if (copyFileAtomically(path, backup))
-                QFile::setPermissions(backup, kOwnerOnly);
-        }
+        const bool previousSound = CheckIntegrity(m_list.Paths(), path, nullptr);
         if (m_list.BeforeSave)
             m_list.BeforeSave();
         if (progress)
             progress->setGaugeVisible(true);
+        // The previous file becomes the backup once the new one is complete,
+        // so a failed save leaves both as they were.
+        const QString backup = BackupPath(path);
         ok = writeFileAtomically(
             path,
             [this](QIODevice& dev) {
@@ -300,7 +320,11 @@ bool TDatabaseFile::Save(const QString& path, std::string* error)
                 Write(m_list, out, true);
                 out.flush();
             },
-            error);
+            error,
+            [&] {
+                if (previousSound && keepAsBackup(path, backup))
+                    QFile::setPermissions(backup, kOwnerOnly);
+            });
     }
     if (progress) {
         progress->setStatusText("Idle");

@@ -13,6 +13,18 @@
 namespace tv {
 
 namespace {
+// A list already joined (every line followed by CR LF), under the same limit:
+// whole lines past it are left out.
+void writeJoinedTextList(TStreamWriter& out, std::string_view text)
+{
+    const auto limit = static_cast<std::size_t>(kRecordStringLimit);
+    if (text.size() >= limit) {
+        const std::size_t end = text.rfind("\r\n", limit - 3);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 2);
+    }
+    out.writeString(text);
+}
+
 void writeTextList(TStreamWriter& out, const std::vector<std::string>& lines)
 {
     // A list text must stay below the readers' limit; whole lines past it are
@@ -32,13 +44,39 @@ std::vector<std::string> readTextList(TStreamReader& in)
     return splitTextLines(in.readString());
 }
 
-QString copyTarget(const QString& folder, const QString& fileName, int counter)
+// The canonical form of an existing folder, with a trailing separator; empty
+// when the folder does not exist.
+QString canonicalFolder(const QString& folder)
 {
-    const int dot = fileName.indexOf(QLatin1Char('.'));
-    const QString n = QString::number(counter);
-    if (dot < 0)
-        return QDir(folder).filePath(fileName + n);
-    return QDir(folder).filePath(fileName.left(dot) + n + fileName.mid(dot));
+    if (folder.isEmpty())
+        return {};
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? c : c + QLatin1Char('/');
+}
+
+bool isInside(const QString& canonicalFolderPath, const QString& path)
+{
+    if (canonicalFolderPath.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    return info.canonicalFilePath().startsWith(canonicalFolderPath);
+}
+
+// Removes the folders between a deleted copy and the attachment folder that
+// are empty now (a mailing's folder once its last copy went).
+void removeEmptyParents(const QString& deletedFile, const QString& canonicalFolderPath)
+{
+    QString dir = QFileInfo(deletedFile).absolutePath();
+    for (;;) {
+        const QString c = QFileInfo(dir).canonicalFilePath() + QLatin1Char('/');
+        if (c.size() <= canonicalFolderPath.size() || !c.startsWith(canonicalFolderPath))
+            return;
+        if (!QDir().rmdir(dir))
+            return;
+        dir = QFileInfo(dir).absolutePath();
+    }
 }
 } // namespace
 
@@ -58,14 +96,19 @@ std::string TSingleMail::SenderAddress(const std::string& authorEMail) const
     return authorEMail;
 }
 
-std::string TSingleMail::BodyText() const
+void TSingleMail::SetBodyText(std::string text)
 {
-    return joinTextLines(m_body);
+    m_body = normalizeTextLines(std::move(text));
 }
 
-void TSingleMail::SetBodyText(const std::string& text)
+std::vector<std::string> TSingleMail::Body() const
 {
-    m_body = splitTextLines(text);
+    return splitTextLines(m_body);
+}
+
+void TSingleMail::SetBody(const std::vector<std::string>& lines)
+{
+    m_body = joinTextLines(lines);
 }
 
 std::string TSingleMail::AttachmentText() const
@@ -73,28 +116,16 @@ std::string TSingleMail::AttachmentText() const
     return joinTextLines(m_attachments);
 }
 
-void TSingleMail::DeleteAttachmentCopies()
-{
-    std::vector<std::string> kept;
-    for (const auto& path : m_attachments) {
-        const QString p = cp1252ToQString(path);
-        if (QFile::exists(p) && QFile::remove(p))
-            continue;
-        kept.push_back(path);
-    }
-    m_attachments = std::move(kept);
-}
-
 void TSingleMail::SetState(std::int32_t state)
 {
+    if (state == kMailSent && m_owner)
+        m_owner->releaseCopies(*this);
     m_state = state;
-    if (state == kMailSent)
-        DeleteAttachmentCopies();
 }
 
 void TSingleMail::WriteTo(TStreamWriter& out) const
 {
-    writeTextList(out, m_body);
+    writeJoinedTextList(out, m_body);
     writeTextList(out, m_fields);
     out.writeInt32(m_state);
     writeTextList(out, m_attachments);
@@ -102,7 +133,7 @@ void TSingleMail::WriteTo(TStreamWriter& out) const
 
 void TSingleMail::ReadFrom(TStreamReader& in)
 {
-    m_body = readTextList(in);
+    m_body = normalizeTextLines(in.readString());
     m_fields = readTextList(in);
     m_state = in.readInt32();
     m_attachments = readTextList(in);
@@ -126,33 +157,86 @@ void TOutgoingMessage::SetRecipientDescription(const std::string& s)
 
 TSingleMail* TOutgoingMessage::AppendMail()
 {
+    m_copyUsers.reset();
     m_mails.push_back(std::make_unique<TSingleMail>(this));
     return m_mails.back().get();
 }
 
-TSingleMail* TOutgoingMessage::AddRecipient(const std::string& subject, const std::string& body,
+QString TOutgoingMessage::AttachmentFolder() const
+{
+    return m_outbox ? m_outbox->AttachmentFolder() : QString();
+}
+
+bool TOutgoingMessage::ensureCopyFolder()
+{
+    if (!m_copyFolder.isEmpty())
+        return true;
+    const QString folder = AttachmentFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    // One folder per mailing, found once: mkdir fails on a name that exists,
+    // so two mailings never share one.
+    const QDir dir(folder);
+    for (int n = 0; n < 1000000; ++n) {
+        const QString name = QStringLiteral("mailing") + QString::number(n);
+        if (dir.exists(name))
+            continue;
+        if (dir.mkdir(name)) {
+            m_copyFolder = dir.filePath(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TOutgoingMessage::copyFor(const TAttachmentSource& source)
+{
+    if (source.shared) {
+        const auto it = m_sharedCopies.find(source.path);
+        if (it != m_sharedCopies.end())
+            return it->second;
+    }
+    const QFileInfo info(source.path);
+    if (!info.isFile() || !ensureCopyFolder())
+        return {};
+    // The copy keeps the original's name; a second file of the same name in
+    // this mailing (key files named alike) goes into a folder of its mail.
+    QString target;
+    const QString name = info.fileName();
+    if (m_usedNames.insert(name).second) {
+        target = QDir(m_copyFolder).filePath(name);
+    } else {
+        const QString sub = QDir(m_copyFolder).filePath(QString::number(m_mails.size()));
+        if (!QDir().mkpath(sub))
+            return {};
+        target = QDir(sub).filePath(name);
+    }
+    if (!QFile::copy(source.path, target))
+        return {};
+    if (source.shared)
+        m_sharedCopies.emplace(source.path, target);
+    return target;
+}
+
+TSingleMail* TOutgoingMessage::AddRecipient(const std::string& subject, std::string body,
                                             const std::string& name, const std::string& address,
-                                            const std::vector<QString>& attachmentPaths,
-                                            const QString& attachmentFolder, const std::string& senderAddress)
+                                            const std::vector<TAttachmentSource>& attachments,
+                                            const std::string& senderAddress)
 {
     auto mail = std::make_unique<TSingleMail>(this);
-    mail->SetBodyText(body);
+    mail->SetBodyText(std::move(body));
     mail->SetSubject(subject);
     mail->SetName(name);
     mail->SetAddress(address);
     mail->SetSenderAddress(senderAddress);
-    if (!attachmentPaths.empty())
-        QDir().mkpath(attachmentFolder);
-    for (const QString& path : attachmentPaths) {
-        const QFileInfo info(path);
-        if (!info.isFile())
+    for (const TAttachmentSource& source : attachments) {
+        const QString copy = copyFor(source);
+        if (copy.isEmpty())
             continue;
-        int counter = 0;
-        QString target = copyTarget(attachmentFolder, info.fileName(), counter);
-        while (QFileInfo::exists(target))
-            target = copyTarget(attachmentFolder, info.fileName(), ++counter);
-        if (QFile::copy(path, target))
-            mail->Attachments().push_back(qStringToCp1252(target));
+        const std::string line = qStringToCp1252(copy);
+        mail->Attachments().push_back(line);
+        if (m_copyUsers)
+            ++(*m_copyUsers)[line];
     }
     mail->SetStateRaw(kMailQueued);
     m_mails.push_back(std::move(mail));
@@ -185,13 +269,18 @@ int TOutgoingMessage::QueuedAttachments() const
     return n;
 }
 
-std::string TOutgoingMessage::StatusText() const
+const char* MailingStatusText(int queued, int sent, int skipped)
 {
-    if (QueuedCount() == 0)
+    if (queued == 0)
         return "Finished";
-    if (SentCount() > 0 || SkippedCount() > 0)
+    if (sent > 0 || skipped > 0)
         return "Incomplete";
     return "Queued";
+}
+
+std::string TOutgoingMessage::StatusText() const
+{
+    return MailingStatusText(QueuedCount(), SentCount(), SkippedCount());
 }
 
 std::string TOutgoingMessage::RecipientLines() const
@@ -206,15 +295,67 @@ std::string TOutgoingMessage::RecipientLines() const
     return s;
 }
 
-std::string TOutgoingMessage::MailBody(std::size_t position) const
+const std::string& TOutgoingMessage::MailBody(std::size_t position) const
 {
-    return position < m_mails.size() ? m_mails[position]->BodyText() : std::string();
+    static const std::string none;
+    return position < m_mails.size() ? m_mails[position]->BodyText() : none;
+}
+
+void TOutgoingMessage::countCopies()
+{
+    m_copyUsers.emplace();
+    for (const auto& m : m_mails)
+        for (const auto& line : m->Attachments())
+            ++(*m_copyUsers)[line];
+}
+
+void TOutgoingMessage::releaseCopies(TSingleMail& mail)
+{
+    if (!m_copyUsers)
+        countCopies();
+    const QString folder = canonicalFolder(AttachmentFolder());
+    std::vector<std::string> kept;
+    for (const auto& line : mail.Attachments()) {
+        const QString path = cp1252ToQString(line);
+        if (!isInside(folder, path)) {
+            kept.push_back(line); // gone already, or never ours to touch
+            continue;
+        }
+        int& users = (*m_copyUsers)[line];
+        if (users > 1) {
+            --users; // another mail still sends this copy
+            continue;
+        }
+        if (QFile::remove(path)) {
+            m_copyUsers->erase(line);
+            removeEmptyParents(path, folder);
+            continue;
+        }
+        kept.push_back(line);
+    }
+    mail.Attachments() = std::move(kept);
 }
 
 void TOutgoingMessage::DeleteAttachmentCopies()
 {
-    for (auto& m : m_mails)
-        m->DeleteAttachmentCopies();
+    const QString folder = canonicalFolder(AttachmentFolder());
+    std::unordered_set<std::string> deleted;
+    for (auto& m : m_mails) {
+        std::vector<std::string> kept;
+        for (const auto& line : m->Attachments()) {
+            if (deleted.count(line))
+                continue;
+            const QString path = cp1252ToQString(line);
+            if (isInside(folder, path) && QFile::remove(path)) {
+                deleted.insert(line);
+                removeEmptyParents(path, folder);
+                continue;
+            }
+            kept.push_back(line);
+        }
+        m->Attachments() = std::move(kept);
+    }
+    m_copyUsers.reset();
 }
 
 void TOutgoingMessage::WriteTo(TStreamWriter& out) const
@@ -233,6 +374,7 @@ void TOutgoingMessage::ReadFrom(TStreamReader& in)
     if (count < 0)
         in.fail("Invalid mail count " + std::to_string(count));
     m_mails.clear();
+    m_copyUsers.reset();
     for (std::int32_t i = 0; i < count; ++i) {
         in.guard();
         auto mail = std::make_unique<TSingleMail>(this);
@@ -244,7 +386,8 @@ void TOutgoingMessage::ReadFrom(TStreamReader& in)
     m_created = in.readInt32();
 }
 
-TOutBox::TOutBox(TOutBox&& other) noexcept : m_messages(std::move(other.m_messages))
+TOutBox::TOutBox(TOutBox&& other) noexcept
+    : m_messages(std::move(other.m_messages)), m_attachmentFolder(other.m_attachmentFolder)
 {
     for (auto& m : m_messages)
         m->SetOutBox(this);
@@ -256,6 +399,11 @@ TOutBox& TOutBox::operator=(TOutBox&& other) noexcept
     for (auto& m : m_messages)
         m->SetOutBox(this);
     return *this;
+}
+
+bool TOutBox::IsAttachmentCopy(const std::string& path) const
+{
+    return isInside(canonicalFolder(m_attachmentFolder), cp1252ToQString(path));
 }
 
 TOutgoingMessage* TOutBox::Add(std::unique_ptr<TOutgoingMessage> message)

@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tv {
@@ -21,6 +24,10 @@ enum TMailState : std::int32_t
     kMailSkipped = 1,
     kMailQueued = 2
 };
+
+// "Finished" when no mail is queued, else "Incomplete" when one was sent or
+// skipped, else "Queued".
+const char* MailingStatusText(int queued, int sent, int skipped);
 
 // One recipient's mail of a mailing.
 class TSingleMail
@@ -40,20 +47,25 @@ public:
     std::string SenderAddress(const std::string& authorEMail) const;
     void SetSenderAddress(const std::string& v) { setLine(3, v); }
 
-    // Body and attachment list as text (lines ended by CR LF).
-    std::string BodyText() const;
-    void SetBodyText(const std::string& text);
+    // The body as the file stores it, every line followed by CR LF. It is kept
+    // as one text rather than a list of lines: a mailing to many recipients
+    // then costs one allocation per body.
+    const std::string& BodyText() const { return m_body; }
+    // Line ends of any kind become CR LF.
+    void SetBodyText(std::string text);
+    std::vector<std::string> Body() const;
+    void SetBody(const std::vector<std::string>& lines);
+    // The attachment list as text (lines ended by CR LF).
     std::string AttachmentText() const;
 
     std::int32_t State() const { return m_state; }
-    // Sent (0) deletes this mail's attachment copies that still exist.
+    // Sent (0) lets go of this mail's attachment copies: a copy no other mail
+    // of the message uses is deleted; lines whose file is gone, or that name a
+    // file outside the outbox's attachment folder, stay.
     void SetState(std::int32_t state);
-    void DeleteAttachmentCopies();
 
     std::vector<std::string>& Fields() { return m_fields; }
     const std::vector<std::string>& Fields() const { return m_fields; }
-    std::vector<std::string>& Body() { return m_body; }
-    const std::vector<std::string>& Body() const { return m_body; }
     std::vector<std::string>& Attachments() { return m_attachments; }
     const std::vector<std::string>& Attachments() const { return m_attachments; }
     void SetStateRaw(std::int32_t s) { m_state = s; }
@@ -67,9 +79,18 @@ private:
 
     TOutgoingMessage* m_owner;
     std::vector<std::string> m_fields;
-    std::vector<std::string> m_body;
+    std::string m_body;
     std::int32_t m_state = kMailQueued;
     std::vector<std::string> m_attachments;
+};
+
+// A file to attach to a queued mail. A shared file is copied once per message
+// and every mail of the message names that copy (a mailing's attachment); an
+// own file is copied for this mail alone (a key file made for the recipient).
+struct TAttachmentSource
+{
+    QString path;
+    bool shared = false;
 };
 
 // One mailing: the template it was made from and one mail per recipient.
@@ -94,12 +115,16 @@ public:
     TDay Created() const { return m_created; }
     void SetCreated(TDay d) { m_created = d; }
 
-    // Copies the existing attachment files into `attachmentFolder` (created when
-    // missing) and appends a queued mail.
-    TSingleMail* AddRecipient(const std::string& subject, const std::string& body, const std::string& name,
-                              const std::string& address, const std::vector<QString>& attachmentPaths,
-                              const QString& attachmentFolder, const std::string& senderAddress);
+    // Copies the existing attachment files into a folder of this message inside
+    // the outbox's attachment folder and appends a queued mail. The copies keep
+    // their file names, so a recipient sees the name of the original; a file
+    // that is missing or cannot be copied is left out without a word.
+    TSingleMail* AddRecipient(const std::string& subject, std::string body, const std::string& name,
+                              const std::string& address, const std::vector<TAttachmentSource>& attachments,
+                              const std::string& senderAddress);
     TSingleMail* AppendMail();
+    // The outbox's attachment folder; empty without an outbox.
+    QString AttachmentFolder() const;
 
     int QueuedCount() const;
     int SentCount() const;
@@ -109,18 +134,34 @@ public:
     // "Finished", "Incomplete" or "Queued".
     std::string StatusText() const;
     std::string RecipientLines() const;
-    std::string MailBody(std::size_t position) const;
+    const std::string& MailBody(std::size_t position) const;
+    // Deletes every attachment copy of every mail and leaves the states alone.
     void DeleteAttachmentCopies();
 
     void WriteTo(TStreamWriter& out) const;
     void ReadFrom(TStreamReader& in);
 
+    // Called by a mail that is marked sent.
+    void releaseCopies(TSingleMail& mail);
+
 private:
+    QString copyFor(const TAttachmentSource& source);
+    bool ensureCopyFolder();
+    void countCopies();
+
     TOutBox* m_outbox;
     std::vector<std::unique_ptr<TSingleMail>> m_mails;
     std::vector<std::string> m_templateBody;
     std::vector<std::string> m_info;
     TDay m_created = 0;
+
+    // Copies made in this run of the program; not stored.
+    QString m_copyFolder;
+    std::unordered_map<QString, QString> m_sharedCopies; // original path -> copy
+    std::unordered_set<QString> m_usedNames;             // file names taken in m_copyFolder
+    // How many mails name each attachment line, counted when a mail is first
+    // marked sent, so that sending a whole mailing stays linear.
+    std::optional<std::unordered_map<std::string, int>> m_copyUsers;
 };
 
 // Queued mailings, saved as the last block of the database file.
@@ -137,6 +178,16 @@ public:
     const std::vector<std::unique_ptr<TOutgoingMessage>>& Messages() const { return m_messages; }
     std::size_t Count() const { return m_messages.size(); }
 
+    // Where the attachment copies live. The folder belongs to the outbox's
+    // place (the database's data folder), not to its messages: moving messages
+    // in keeps it. Empty: nothing is copied, read or deleted.
+    const QString& AttachmentFolder() const { return m_attachmentFolder; }
+    void SetAttachmentFolder(QString folder) { m_attachmentFolder = std::move(folder); }
+    // True when `path` (Windows-1252) names an existing file inside the
+    // attachment folder, symbolic links resolved. A database can name any
+    // path; only these are ever attached or deleted.
+    bool IsAttachmentCopy(const std::string& path) const;
+
     TOutgoingMessage* Add(std::unique_ptr<TOutgoingMessage> message);
     // Deletes the message's attachment copies, then the message.
     void Delete(TOutgoingMessage* message);
@@ -152,6 +203,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TOutgoingMessage>> m_messages;
+    QString m_attachmentFolder;
 };
 
 } // namespace tv

@@ -27,5 +27,8 @@ template <typename F> void forEachTextLine(std::string_view text, F f)
     }
 }
 std::string joinTextLines(const std::vector<std::string>& lines);
+// joinTextLines(splitTextLines(text)) in one pass; a text already in that form
+// comes back as it is.
+std::string normalizeTextLines(std::string text);
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include "core/Stream.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <string>
 
@@ -31,6 +32,23 @@ inline std::string serialize(const tv::TApplicationList& list)
     list.WriteDatabase(out, false);
     out.flush();
     return bytes;
+}
+
+// A file's bytes, empty when it cannot be read.
+inline std::string readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+inline void writeAll(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 } // namespace tvtest

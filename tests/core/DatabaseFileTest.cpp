@@ -346,7 +346,8 @@ TEST_F(DatabaseFile, FailedSaveLeavesPreviousFileIntact)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readAll(db), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // file and backup only
+    // The file alone: a failed save makes no backup and leaves no temporary file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // An unwritable folder is reported, not thrown.
     EXPECT_FALSE(list->SaveToFile(path("no/such/folder/AutoSave.zov"), &error));

@@ -100,22 +100,6 @@ void fillSample(tv::TApplicationList& list)
     list.OutBox().Add(std::move(msg));
 }
 
-std::string readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-void writeAll(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
 tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
                         const std::string& email, const std::string& number)
 {

@@ -28,7 +28,4 @@ void fillSample(tv::TApplicationList& list);
 tv::TKunde* addCustomer(tv::TSharewareApp* app, const std::string& first, const std::string& last,
                         const std::string& email, const std::string& number);
 
-std::string readAll(const QString& path);
-void writeAll(const QString& path, const std::string& bytes);
-
 } // namespace tvtest
