@@ -69,16 +69,6 @@ void saveNormalized(TApplicationList& list, const std::string& dbPath)
         throw TCliError("cannot write " + dbPath + ": " + error);
 }
 
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
-{
-    bool ok = true;
-    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
-    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
-    if (!app)
-        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
-    return app;
-}
-
 void flushOutput(const TCliContext& ctx)
 {
     ctx.out.flush();

@@ -60,10 +60,6 @@ std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std
 // gives back (and dumping and restoring it reproduces its bytes).
 void saveNormalized(TApplicationList& list, const std::string& dbPath);
 
-// The application of that name (given in UTF-8, compared after trimming);
-// a TCliError when there is none.
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
-
 // Flushes ctx.out; a TCliError when the output could not be written.
 void flushOutput(const TCliContext& ctx);
 
