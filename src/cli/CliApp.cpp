@@ -4,6 +4,8 @@
 #include "cli/DumpCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
+#include "cli/MailSendCommand.h"
+#include "cli/NewsletterCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/Subcommand.h"
 
@@ -76,7 +78,8 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
 
     // Later groups of commands register here, each in its own file.
     TSubcommands registered;
-    (void)registered;
+    registerMailSendCommands(app, ctx, registered);
+    registerNewsletterCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

@@ -2,6 +2,7 @@
 
 #include "cli/CliUserInterface.h"
 #include "core/Stream.h"
+#include "mail/SendJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,7 @@ std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std
     } catch (const TFileFormatError& e) {
         throw TCliError(dbPath + ": " + e.describe());
     }
+    ReplaySendJournal(*list, path);
     return list;
 }
 

@@ -50,8 +50,9 @@ std::string quotedText(std::string_view utf8);
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
                                            IUserInterface& ui);
 
-// Reads the database at `dbPath` as it is (no backup fall-back, no numbering);
-// a missing, unreadable or damaged file is a TCliError naming the reason.
+// Reads the database at `dbPath` as it is (no backup fall-back, no numbering)
+// and marks the mails its send journal names as sent; a missing, unreadable or
+// damaged file is a TCliError naming the reason.
 std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
                                                IUserInterface& ui);
 

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tv::cli {
@@ -19,5 +20,17 @@ struct TSubcommand
 };
 
 using TSubcommands = std::vector<TSubcommand>;
+
+// The group command `name` ("mail"), made by whichever register function asks
+// first, so that several files can add subcommands to one group.
+inline CLI::App* subcommandGroup(CLI::App& app, const std::string& name, const std::string& description)
+{
+    const auto found = app.get_subcommands([&name](CLI::App* sub) { return sub->get_name() == name; });
+    if (!found.empty())
+        return found.front();
+    CLI::App* group = app.add_subcommand(name, description);
+    group->require_subcommand(1);
+    return group;
+}
 
 } // namespace tv::cli

@@ -17,6 +17,7 @@
 #include "gui/PasswordStore.h"
 #include "gui/ProgressForm.h"
 #include "keygen/KeyGenerators.h"
+#include "mail/SendJournal.h"
 #include "tools/UnpaidOrders.h"
 
 #include <QAction>
@@ -597,7 +598,9 @@ bool TForm1::startUp()
     if (QFileInfo::exists(autoSavePath())) {
         const bool loaded = m_list->LoadFromFile(autoSavePath());
         m_status->setText(QStringLiteral("Idle"));
-        if (!loaded && !m_list->ShutdownRequested())
+        if (loaded)
+            ReplaySendJournal(*m_list, autoSavePath());
+        else if (!m_list->ShutdownRequested())
             keepUnreadableDatabase();
     } else {
         m_list->LoadFromFile(m_list->Paths().shareFile(QStringLiteral("Default.zov")));
@@ -1108,14 +1111,16 @@ void TForm1::OpenDatabaseCopyExecute()
     m_customerTree->clearRows();
     const bool loaded = m_list->LoadFromFile(path) && !m_list->Empty();
     m_status->setText(QStringLiteral("Idle"));
-    if (!loaded) {
-        restoreFromMemory(before);
-        RebuildCustomerList();
-        m_ui->showMessage("Sorry...",
-                          "The file " + path.toStdString() +
-                              " could not be loaded. The database has been left as it was.",
-                          TIcon::Error);
+    if (loaded) {
+        ReplaySendJournal(*m_list, path);
+        return;
     }
+    restoreFromMemory(before);
+    RebuildCustomerList();
+    m_ui->showMessage("Sorry...",
+                      "The file " + path.toStdString() +
+                          " could not be loaded. The database has been left as it was.",
+                      TIcon::Error);
 }
 
 void TForm1::SaveDatabaseCopyExecute()

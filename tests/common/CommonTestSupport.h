@@ -5,12 +5,41 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/Stream.h"
+#include "core/UserInterface.h"
 
 #include <QDateTime>
 
 #include <string>
+#include <vector>
 
 namespace tvtest {
+
+// Records messages and answers questions from a script.
+class ScriptedUi : public tv::IUserInterface
+{
+public:
+    struct Message
+    {
+        std::string title, text;
+        tv::TIcon icon;
+    };
+    std::vector<Message> messages;
+    std::vector<tv::TAnswer> answers; // consumed front to back; No when empty
+
+    void showMessage(const std::string& title, const std::string& text, tv::TIcon icon) override
+    {
+        messages.push_back({title, text, icon});
+    }
+    tv::TAnswer ask(const std::string& title, const std::string& text, tv::TIcon icon, unsigned) override
+    {
+        messages.push_back({title, text, icon});
+        if (answers.empty())
+            return tv::TAnswer::No;
+        const tv::TAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
 
 // Fixes the program's clock for the life of a test.
 class FixedClock
