@@ -217,7 +217,9 @@ std::string EncodeMailbox(std::string_view utf8Name, std::string_view address, s
         name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ')
         name.remove_suffix(1);
-    const std::string angle = "<" + std::string(address) + ">";
+    std::string angle = "<";
+    angle += address;
+    angle += '>';
     if (name.empty())
         return angle;
     std::string phrase;
@@ -234,8 +236,17 @@ std::string EncodeMailbox(std::string_view utf8Name, std::string_view address, s
 
 std::string EncodeQuotedPrintable(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8 + 16);
+    // Printable ASCII but "=" stands for itself; blanks too, except at a line's end.
+    static const std::array<bool, 256> plain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 33; c <= 126; ++c)
+            t[static_cast<std::size_t>(c)] = c != '=';
+        t[' '] = t['\t'] = true;
+        return t;
+    }();
+    // At most three characters a byte, and a soft break for every 72 or so.
+    std::string out(bytes.size() * 3 + bytes.size() / 8 + 16, '\0');
+    char* o = out.data();
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find("\r\n", pos);
@@ -246,28 +257,31 @@ std::string EncodeQuotedPrintable(std::string_view bytes)
         for (std::size_t i = pos; i < end; ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             const bool last = i + 1 == end;
-            char token[3];
-            std::size_t n = 1;
-            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last)) {
-                token[0] = static_cast<char>(c);
-            } else {
-                token[0] = '=';
-                token[1] = kHex[c >> 4];
-                token[2] = kHex[c & 15];
-                n = 3;
-            }
+            const bool literal = plain[c] && !(last && (c == ' ' || c == '\t'));
+            const std::size_t n = literal ? 1 : 3;
             // A soft break ("=") needs one column of the 76.
             if (lineLength + n > (last ? kFoldWidth : kFoldWidth - 1)) {
-                out += "=\r\n";
+                *o++ = '=';
+                *o++ = '\r';
+                *o++ = '\n';
                 lineLength = 0;
             }
-            out.append(token, n);
+            if (literal) {
+                *o++ = static_cast<char>(c);
+            } else {
+                *o++ = '=';
+                *o++ = kHex[c >> 4];
+                *o++ = kHex[c & 15];
+            }
             lineLength += n;
         }
-        if (hardBreak)
-            out += kCrLf;
+        if (hardBreak) {
+            *o++ = '\r';
+            *o++ = '\n';
+        }
         pos = hardBreak ? end + 2 : end;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -304,7 +318,12 @@ std::string NewMessageId(std::string_view senderAddress)
 {
     const std::string domain =
         IsSendableAddress(senderAddress) ? AddressDomain(senderAddress) : "tallyvane.invalid";
-    return "<" + randomHex(4) + "@" + domain + ">";
+    std::string id = "<";
+    id += randomHex(4);
+    id += '@';
+    id += domain;
+    id += '>';
+    return id;
 }
 
 std::string BuildMimeMessage(const TMimeMail& mail, const QDateTime& date)

@@ -73,36 +73,43 @@ TNewsletterResult ApplyNewsletterSubscription(TSharewareApp& app, const std::vec
     if (takeUndoSnapshot)
         takeUndoSnapshot(kNewsletterUndoLabel);
 
-    std::unordered_map<std::string_view, std::vector<TKunde*>> byAddress;
-    byAddress.reserve(app.CustomerCount());
-    for (TKunde* c : app.CustomerList())
-        if (const std::string_view address = c->text(TKunde::kEMail); !address.empty())
-            byAddress[address].push_back(c);
+    // The pasted entries are looked up, not the customers: a table of 50,000
+    // entries is built much faster than one of 200,000 customers.
+    struct TEntry
+    {
+        int lines = 0; // an address may be pasted more than once
+        bool found = false;
+    };
+    std::unordered_map<std::string_view, TEntry> pasted;
+    pasted.reserve(entries.size());
+    for (const std::string& e : entries)
+        ++pasted[e].lines;
 
     const bool subscribe = mode == TNewsletterMode::Subscribe;
     TNewsletterResult result;
-    std::vector<bool> found(entries.size(), false);
-    // Last to first, as the dialog has always done: for an address pasted
-    // twice, the later line does the change and the earlier counts as already.
-    for (std::size_t i = entries.size(); i-- > 0;) {
-        const auto it = byAddress.find(entries[i]);
-        if (it == byAddress.end())
+    // Every customer entry with a pasted address changes: one person may have
+    // bought more than once. Of the lines of an address pasted twice, the last
+    // does the change and the others find it done, as when the lines are
+    // visited from the last to the first.
+    for (TKunde* c : app.CustomerList()) {
+        const std::string_view address = c->text(TKunde::kEMail);
+        if (address.empty())
             continue;
-        found[i] = true;
-        // Every customer entry with the address: one person may have bought
-        // more than once.
-        for (TKunde* c : it->second) {
-            if (c->Newsletter() == subscribe) {
-                ++result.already;
-            } else {
-                c->SetNewsletter(subscribe);
-                ++result.changed;
-            }
+        const auto it = pasted.find(address);
+        if (it == pasted.end())
+            continue;
+        it->second.found = true;
+        if (c->Newsletter() == subscribe) {
+            result.already += it->second.lines;
+        } else {
+            c->SetNewsletter(subscribe);
+            ++result.changed;
+            result.already += it->second.lines - 1;
         }
     }
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!found[i])
-            result.notFound.push_back(entries[i]);
+    for (const std::string& e : entries)
+        if (!pasted[e].found)
+            result.notFound.push_back(e);
     return result;
 }
 

@@ -75,11 +75,63 @@ bool TSendJournal::start(const QString& path, std::string* error)
     return true;
 }
 
-bool TSendJournal::append(const std::string& messageId)
+bool TSendJournal::append(const std::vector<std::string>& messageIds)
 {
     if (m_fd < 0)
         return false;
-    return writeAll(m_fd, messageId + "\n") && ::fdatasync(m_fd) == 0;
+    std::string lines;
+    for (const std::string& id : messageIds) {
+        lines += id;
+        lines += '\n';
+    }
+    return writeAll(m_fd, lines) && ::fdatasync(m_fd) == 0;
+}
+
+TSendJournalWriter::TSendJournalWriter(TSendJournal& journal)
+    : m_journal(journal), m_thread([this] { run(); })
+{
+}
+
+TSendJournalWriter::~TSendJournalWriter()
+{
+    finish();
+}
+
+void TSendJournalWriter::add(const std::string& messageId)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.push_back(messageId);
+    }
+    m_wake.notify_one();
+}
+
+bool TSendJournalWriter::finish()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+    return !m_failed.load();
+}
+
+void TSendJournalWriter::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_pending.empty(); });
+        if (m_pending.empty())
+            return;
+        std::vector<std::string> batch;
+        batch.swap(m_pending);
+        lock.unlock();
+        if (!m_journal.append(batch))
+            m_failed = true;
+        lock.lock();
+    }
 }
 
 std::vector<std::string> TSendJournal::read(const QString& path)

@@ -86,7 +86,10 @@ std::string oneLine(std::string_view text)
 
 std::string counted(int n, const char* one, const char* many)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    std::string text = std::to_string(n);
+    text += ' ';
+    text += n == 1 ? one : many;
+    return text;
 }
 
 void runWorker(const std::vector<TMailJob>& jobs, const TSendRequest& request, TSendJournal& journal,
@@ -94,6 +97,9 @@ void runWorker(const std::vector<TMailJob>& jobs, const TSendRequest& request, T
 {
     TSendOutcome outcome = TSendOutcome::Finished;
     std::string detail;
+    const std::string journalFailure =
+        "The send journal " + request.journalPath.toStdString() + " could not be written.";
+    TSendJournalWriter journalWriter(journal);
     {
         TSmtpProtocolLog log(request.protocolLogPath);
         const TSmtpAccount& a = request.account;
@@ -103,6 +109,13 @@ void runWorker(const std::vector<TMailJob>& jobs, const TSendRequest& request, T
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (cancel.load()) {
                 outcome = TSendOutcome::Cancelled;
+                break;
+            }
+            // Without the journal a crash could send a mail again, so the
+            // run does not go on.
+            if (journalWriter.failed()) {
+                outcome = TSendOutcome::SendFailed;
+                detail = journalFailure;
                 break;
             }
             const TMailJob& job = jobs[i];
@@ -117,14 +130,8 @@ void runWorker(const std::vector<TMailJob>& jobs, const TSendRequest& request, T
                 connection.send(job.mime.fromAddress, job.mime.toAddress, data, job.accountSender);
             switch (r.status) {
             case TSmtpStatus::Accepted:
+                journalWriter.add(job.mime.messageId);
                 events.post({TRunEvent::Kind::Done, i, r.status, {}, {}, {}});
-                // Without the journal a crash could send this mail again, so
-                // the run does not go on.
-                if (!journal.append(job.mime.messageId)) {
-                    outcome = TSendOutcome::SendFailed;
-                    detail =
-                        "The send journal " + request.journalPath.toStdString() + " could not be written.";
-                }
                 break;
             case TSmtpStatus::Refused:
             case TSmtpStatus::Deferred:
@@ -154,6 +161,10 @@ void runWorker(const std::vector<TMailJob>& jobs, const TSendRequest& request, T
             }
         }
         // Leaving the scope logs out; its failure is only logged.
+    }
+    if (!journalWriter.finish() && outcome == TSendOutcome::Finished) {
+        outcome = TSendOutcome::SendFailed;
+        detail = journalFailure;
     }
     events.post({TRunEvent::Kind::Finished, 0, {}, {}, outcome, detail});
 }
@@ -190,16 +201,22 @@ std::vector<TMailJob> makeJobs(const std::vector<TSingleMail*>& mails, const TSm
 std::string summaryMessage(const TSendReport& report, const std::vector<std::string>& refusals)
 {
     std::string text = counted(report.sent, "mail has", "mails have") + " been sent.";
-    if (report.skipped > 0)
-        text += " " + counted(report.skipped, "mail was", "mails were") +
+    if (report.skipped > 0) {
+        text += ' ';
+        text += counted(report.skipped, "mail was", "mails were") +
                 " refused by the mail server and marked as skipped; the server's reply is kept with each.";
-    if (report.deferred > 0)
-        text += " " + counted(report.deferred, "mail was", "mails were") +
+    }
+    if (report.deferred > 0) {
+        text += ' ';
+        text += counted(report.deferred, "mail was", "mails were") +
                 " not accepted for now and stay queued for the next run.";
+    }
     if (!refusals.empty()) {
-        text += "\n";
-        for (const std::string& r : refusals)
-            text += "\n" + r;
+        text += '\n';
+        for (const std::string& r : refusals) {
+            text += '\n';
+            text += r;
+        }
         const int more = report.skipped + report.deferred - static_cast<int>(refusals.size());
         if (more > 0)
             text += "\n... and " + std::to_string(more) + " more.";

@@ -156,7 +156,7 @@ TEST_F(MailCommandsTest, LoadingReplaysTheSendJournal)
     const std::string db = saveSample();
     tv::TSendJournal journal;
     ASSERT_TRUE(journal.start(tv::TSendJournal::PathFor(QString::fromStdString(db))));
-    ASSERT_TRUE(journal.append("<b@x.com>"));
+    ASSERT_TRUE(journal.append({"<b@x.com>"}));
 
     const TRun dump = run({"dump", db});
     ASSERT_EQ(dump.rc, 0) << dump.err;

@@ -48,9 +48,10 @@ TEST_F(SendJournalTest, ReplayMarksTheJournalledQueuedMailsSent)
     {
         TSendJournal journal;
         ASSERT_TRUE(journal.start(TSendJournal::PathFor(db())));
-        ASSERT_TRUE(journal.append("<1@example.com>"));
-        ASSERT_TRUE(journal.append("<3@example.com>"));
-        ASSERT_TRUE(journal.append("<unknown@example.com>"));
+        TSendJournalWriter writer(journal);
+        for (const char* id : {"<1@example.com>", "<3@example.com>", "<unknown@example.com>"})
+            writer.add(id);
+        ASSERT_TRUE(writer.finish());
     }
     mail(3)->SetStateRaw(kMailSkipped);
 
@@ -89,7 +90,9 @@ TEST_F(SendJournalTest, NoJournalNoChange)
     std::string error;
     ASSERT_FALSE(journal.start(dir.filePath(QStringLiteral("missing/folder/x-sendjournal")), &error));
     ASSERT_NE(error.find("missing/folder"), std::string::npos);
-    ASSERT_FALSE(journal.append("<0@example.com>"));
+    TSendJournalWriter writer(journal);
+    writer.add("<0@example.com>");
+    ASSERT_FALSE(writer.finish());
 }
 
 } // namespace

@@ -37,6 +37,7 @@ def parse_args():
     p.add_argument("--slow-data", type=float, default=0.0, help="seconds before answering DATA")
     p.add_argument("--slow-from", type=int, default=1, help="the first DATA that --slow-data delays")
     p.add_argument("--hang-rcpt-at", type=int, default=0, help="never answer the Nth RCPT")
+    p.add_argument("--discard", action="store_true", help="keep nothing but the count (benchmarks)")
     return p.parse_args()
 
 
@@ -45,6 +46,8 @@ COUNTERS = {"data": 0, "rcpt": 0, "saved": 0}
 
 
 def event(text):
+    if ARGS.discard:
+        return
     with open(os.path.join(ARGS.outdir, "events.log"), "a", encoding="utf-8") as f:
         f.write(text + "\n")
         f.flush()
@@ -134,6 +137,8 @@ class Handler:
         if ARGS.slow_data and COUNTERS["data"] >= ARGS.slow_from:
             await asyncio.sleep(ARGS.slow_data)
         COUNTERS["saved"] += 1
+        if ARGS.discard:
+            return "250 2.0.0 Message accepted for delivery"
         name = os.path.join(ARGS.outdir, "msg-%04d" % COUNTERS["saved"])
         raw = envelope.original_content
         with open(name + ".eml", "wb") as f:
