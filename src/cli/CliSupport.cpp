@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace tv::cli {
@@ -42,6 +44,22 @@ std::string_view trimBlanks(std::string_view text)
 std::string quotedText(std::string_view utf8)
 {
     return nlohmann::json(std::string(utf8)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string readInput(const TCliContext& ctx, const std::string& argument)
+{
+    if (argument == "-")
+        return std::string(std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>());
+    const QString path = filePath(argument);
+    if (!QFileInfo::exists(path))
+        throw TCliError(argument + ": no such file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TCliError(argument + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TCliError(argument + ": " + file.errorString().toStdString());
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,

@@ -45,6 +45,10 @@ std::string_view trimBlanks(std::string_view text);
 // that a message stays on one line whatever it quotes.
 std::string quotedText(std::string_view utf8);
 
+// The bytes of a file named on the command line, or of standard input for "-";
+// a missing or unreadable file is a TCliError naming it.
+std::string readInput(const TCliContext& ctx, const std::string& argument);
+
 // An empty database wired to the CLI's user interface; working files would go
 // next to `dbPath`.
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,

@@ -4,11 +4,6 @@
 #include "core/Cp1252.h"
 #include "mail/NewsletterSubscription.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <istream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 
@@ -24,19 +19,6 @@ struct TNewsletterOptions
     bool subscribe = false;
     bool unsubscribe = false;
 };
-
-std::string readInput(const TCliContext& ctx, const std::string& input)
-{
-    if (input == "-")
-        return std::string(std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>());
-    const QString path = filePath(input);
-    if (!QFileInfo::exists(path))
-        throw TCliError(input + ": no such file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TCliError(input + ": " + file.errorString().toStdString());
-    return file.readAll().toStdString();
-}
 
 int runNewsletter(const TCliContext& ctx, const TNewsletterOptions& o)
 {

@@ -20,20 +20,6 @@ namespace {
 
 constexpr const char* kHeader = "Tallyvane send journal 1\n";
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void syncFolder(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -45,6 +31,20 @@ void syncFolder(const QString& path)
 }
 
 } // namespace
+
+bool WriteAllBytes(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 TSendJournal::~TSendJournal()
 {
@@ -63,7 +63,7 @@ bool TSendJournal::start(const QString& path, std::string* error)
         ::close(m_fd);
     const QByteArray name = QFile::encodeName(path);
     m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (m_fd < 0 || !writeAll(m_fd, kHeader) || ::fsync(m_fd) != 0) {
+    if (m_fd < 0 || !WriteAllBytes(m_fd, kHeader) || ::fsync(m_fd) != 0) {
         if (error)
             *error = path.toStdString() + ": " + std::strerror(errno);
         if (m_fd >= 0)
@@ -84,7 +84,7 @@ bool TSendJournal::append(const std::vector<std::string>& messageIds)
         lines += id;
         lines += '\n';
     }
-    return writeAll(m_fd, lines) && ::fdatasync(m_fd) == 0;
+    return WriteAllBytes(m_fd, lines) && ::fdatasync(m_fd) == 0;
 }
 
 TSendJournalWriter::TSendJournalWriter(TSendJournal& journal)

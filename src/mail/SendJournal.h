@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Writes all of `bytes` to the file `fd`, going on after interruptions.
+bool WriteAllBytes(int fd, std::string_view bytes);
 
 // Writes a journal on a thread of its own: the IDs that came in while the
 // disk was busy go to it together, with one fsync. A mail is no safer for

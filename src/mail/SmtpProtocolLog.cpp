@@ -1,5 +1,7 @@
 #include "mail/SmtpProtocolLog.h"
 
+#include "mail/SendJournal.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -70,13 +72,7 @@ void TSmtpProtocolLog::write(char direction, std::string_view text)
     line += ' ';
     line += oneLine(text);
     line += '\n';
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAllBytes(m_fd, line);
 }
 
 void TSmtpProtocolLog::note(std::string_view text)

@@ -2,6 +2,7 @@
 // the sending itself is tested against one in tests/mail.
 
 #include "CliTestSupport.h"
+#include "CommonTestSupport.h"
 
 #include "core/Kunde.h"
 #include "core/OutBox.h"
@@ -13,28 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 using namespace clitest;
 
 namespace {
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class MailCommandsTest : public CliTest
 {
@@ -53,7 +37,7 @@ protected:
         tv::TAuthorDetails& author = list->Author();
         author.SetEMail("me@example.com");
         author.SetSmtpServer("127.0.0.1");
-        author.SetSmtpPort(std::to_string(freePort()));
+        author.SetSmtpPort(std::to_string(tvtest::unusedLoopbackPort()));
         author.SetSmtpLogin("me");
         auto message = std::make_unique<tv::TOutgoingMessage>(&list->OutBox());
         for (const char* to : {"a@x.com", "b@x.com"}) {

@@ -649,7 +649,7 @@ TEST_F(SmtpRunTest, AutomaticSendingNeedsTheSwitchAndAReachableServer)
     // Switched on, nobody listening: nothing happens and nothing is said.
     list->SetSetting(kSetSendAutomatically, "1");
     TSendRequest closed = r;
-    closed.account.port = smtptest::closedPort();
+    closed.account.port = tvtest::unusedLoopbackPort();
     ASSERT_FALSE(TrySendAutomatically(*list, closed, ui, nullptr));
     ASSERT_TRUE(ui.messages.empty());
     ASSERT_EQ(states(), (std::vector<int>{2, 2, 2, 2, 2}));

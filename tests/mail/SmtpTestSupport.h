@@ -55,9 +55,6 @@ private:
     int m_port = 0;
 };
 
-// A loopback port where nothing listens.
-int closedPort();
-
 std::string readFile(const QString& path);
 void writeFile(const QString& path, const std::string& bytes);
 
