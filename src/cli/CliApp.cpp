@@ -6,6 +6,8 @@
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
 #include "cli/MailCommand.h"
+#include "cli/MailSendCommand.h"
+#include "cli/NewsletterCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/StatsCommand.h"
 #include "cli/StationeryCommand.h"
@@ -84,6 +86,8 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     registerStatsCommands(app, ctx, registered);
     registerMailCommands(app, ctx, registered);
     registerStationeryCommands(app, ctx, registered);
+    registerMailSendCommands(app, ctx, registered);
+    registerNewsletterCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

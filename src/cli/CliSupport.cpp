@@ -3,6 +3,7 @@
 #include "cli/CliUserInterface.h"
 #include "core/Cp1252.h"
 #include "core/Stream.h"
+#include "mail/SendJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace tv::cli {
@@ -37,6 +40,20 @@ TSharewareApp* findApplication(const TApplicationList& list, const std::string& 
     if (!app)
         throw TCliError("the database has no application named " + quotedText(name));
     return app;
+std::string readInput(const TCliContext& ctx, const std::string& argument)
+{
+    if (argument == "-")
+        return std::string(std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>());
+    const QString path = filePath(argument);
+    if (!QFileInfo::exists(path))
+        throw TCliError(argument + ": no such file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TCliError(argument + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TCliError(argument + ": " + file.errorString().toStdString());
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
@@ -109,6 +126,7 @@ std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std
     } catch (const TFileFormatError& e) {
         throw TCliError(dbPath + ": " + e.describe());
     }
+    ReplaySendJournal(*list, path);
     return list;
 }
 

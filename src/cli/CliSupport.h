@@ -44,14 +44,18 @@ std::string quotedText(std::string_view utf8);
 // The application named `name` (UTF-8, blanks around ignored); a TCliError
 // when the database has none of that name.
 TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
+// The bytes of a file named on the command line, or of standard input for "-";
+// a missing or unreadable file is a TCliError naming it.
+std::string readInput(const TCliContext& ctx, const std::string& argument);
 
 // An empty database wired to the CLI's user interface; working files would go
 // next to `dbPath`.
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
                                            IUserInterface& ui);
 
-// Reads the database at `dbPath` as it is (no backup fall-back, no numbering);
-// a missing, unreadable or damaged file is a TCliError naming the reason.
+// Reads the database at `dbPath` as it is (no backup fall-back, no numbering)
+// and marks the mails its send journal names as sent; a missing, unreadable or
+// damaged file is a TCliError naming the reason.
 std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
                                                IUserInterface& ui);
 

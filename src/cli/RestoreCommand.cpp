@@ -3,12 +3,6 @@
 #include "cli/CliUserInterface.h"
 #include "cli/JsonCodec.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <istream>
-#include <iterator>
-
 namespace tv::cli {
 
 namespace {
@@ -16,22 +10,6 @@ namespace {
 std::string shownName(const std::string& jsonPath)
 {
     return jsonPath == "-" ? "standard input" : jsonPath;
-}
-
-std::string readInput(const TCliContext& ctx, const std::string& jsonPath)
-{
-    if (jsonPath == "-")
-        return std::string(std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>());
-    const QString path = filePath(jsonPath);
-    if (!QFileInfo::exists(path))
-        throw TCliError(jsonPath + ": no such file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TCliError(jsonPath + ": " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TCliError(jsonPath + ": " + file.errorString().toStdString());
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] ".

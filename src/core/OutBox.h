@@ -46,6 +46,13 @@ public:
     // Line 3, or the author's address when it is empty (given by the caller).
     std::string SenderAddress(const std::string& authorEMail) const;
     void SetSenderAddress(const std::string& v) { setLine(3, v); }
+    // Line 4: the server's reply that made the mail skipped, kept for the user.
+    std::string ServerReply() const { return line(4); }
+    void SetServerReply(const std::string& v) { setLine(4, v); }
+    // Line 5: the Message-ID, fixed and saved before the first attempt, so that
+    // a retry carries the same one and the send journal can name the mail.
+    std::string MessageId() const { return line(5); }
+    void SetMessageId(const std::string& v) { setLine(5, v); }
 
     // The body as the file stores it, every line followed by CR LF. It is kept
     // as one text rather than a list of lines: a mailing to many recipients

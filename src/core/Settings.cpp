@@ -274,6 +274,7 @@ std::vector<std::string> TSettings::ApplicationDefaults()
     d[kSetSortDirection] = "1";
     d[kSetDefaultDaysToPay] = "14";
     d[kSetSendAutomatically] = "0";
+    d[kSetSmtpTlsMode] = ""; // chosen by the port
     d[kSetStatsStep] = "3";
     d[kSetStatsStepUnit] = "1";
     return d;

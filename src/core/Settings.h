@@ -32,6 +32,8 @@ enum TSettingIndex : int
     kSetSortDirection = 31,
     kSetDefaultDaysToPay = 32,
     kSetSendAutomatically = 33,
+    // "starttls", "ssl" or "none"; empty: SSL/TLS on port 465, STARTTLS elsewhere
+    kSetSmtpTlsMode = 34,
     kSetStatsStep = 35,
     kSetStatsStepUnit = 36,
     kSettingCount = 37

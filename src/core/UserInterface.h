@@ -48,6 +48,7 @@ public:
     virtual void setStatusText(const std::string& /*text*/) {}
     virtual std::string statusText() const { return {}; }
     virtual void begin(bool /*cancellable*/) {}
+    virtual void setCaption(const std::string& /*text*/) {}
     virtual void setLabel(const std::string& /*text*/) {}
     virtual void setGaugeVisible(bool /*visible*/) {}
     virtual void setGauge(long long /*position*/, long long /*maximum*/) {}

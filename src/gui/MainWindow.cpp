@@ -10,6 +10,7 @@
 #include "gui/notes/NotesPage.h"
 #include "gui/settings/PasswordStore.h"
 #include "keygen/KeyGenerators.h"
+#include "mail/SendJournal.h"
 #include "tools/UnpaidOrders.h"
 
 #include <QAction>
@@ -252,6 +253,9 @@ bool TMainWindow::startUp()
 
     const TDatabaseSession::TStartLoad load = m_session.LoadAtStartUp(TClock::now());
     setStatus(QStringLiteral("Idle"));
+    // Mails sent after the last save are in the send journal only.
+    if (load.kind == TDatabaseSession::TStartLoad::Kind::Loaded)
+        ReplaySendJournal(*m_list, m_session.WorkingFile());
     if (load.kind == TDatabaseSession::TStartLoad::Kind::Unreadable)
         reportUnreadableDatabase(load.keptAs);
     if (load.kind == TDatabaseSession::TStartLoad::Kind::FirstStart) {

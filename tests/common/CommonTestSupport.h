@@ -5,13 +5,46 @@
 #include "core/ApplicationList.h"
 #include "core/Clock.h"
 #include "core/Stream.h"
+#include "core/UserInterface.h"
 
 #include <QDateTime>
 #include <QFile>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 namespace tvtest {
+
+// Records messages and answers questions from a script.
+class ScriptedUi : public tv::IUserInterface
+{
+public:
+    struct Message
+    {
+        std::string title, text;
+        tv::TIcon icon;
+    };
+    std::vector<Message> messages;
+    std::vector<tv::TAnswer> answers; // consumed front to back; No when empty
+
+    void showMessage(const std::string& title, const std::string& text, tv::TIcon icon) override
+    {
+        messages.push_back({title, text, icon});
+    }
+    tv::TAnswer ask(const std::string& title, const std::string& text, tv::TIcon icon, unsigned) override
+    {
+        messages.push_back({title, text, icon});
+        if (answers.empty())
+            return tv::TAnswer::No;
+        const tv::TAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
 
 // Fixes the program's clock for the life of a test.
 class FixedClock
@@ -23,6 +56,20 @@ public:
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
 };
+
+// A loopback port where nothing listens (the system's choice, let go again).
+inline int unusedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
 
 // The bytes WriteDatabase produces.
 inline std::string serialize(const tv::TApplicationList& list)

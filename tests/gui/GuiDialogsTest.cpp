@@ -175,7 +175,7 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("stored");
         QTest::newRow("OK, reset to 25") << true << int(TAnswer::Yes) << "25";
-        QTest::newRow("OK, keep 587") << true << int(TAnswer::No) << "587";
+        QTest::newRow("OK, keep 2525") << true << int(TAnswer::No) << "2525";
         QTest::newRow("Cancel still asks, stores nothing") << false << int(TAnswer::Yes) << "25";
     }
 
@@ -188,13 +188,26 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         w->list().Author().SetSmtpPort("25");
         TOptionsForm form(w->list(), f.ui, &f.passwords);
-        form.findChild<QSpinBox*>("smtpPort")->setValue(587);
+        form.findChild<QSpinBox*>("smtpPort")->setValue(2525);
         f.ui.answers = {TAnswer(answer)};
         ok ? form.accept() : form.reject();
         QCOMPARE(f.ui.questions.size(), std::size_t(1));
         QCOMPARE(f.ui.questions[0].title, std::string("Warning!"));
         QVERIFY(f.ui.questions[0].text.find("*really*") != std::string::npos);
         QCOMPARE(QString::fromStdString(w->list().Author().SmtpPort()), stored);
+    }
+
+    void settingsTakeTheSslAndSubmissionPortsWithoutAQuestion()
+    {
+        for (const int port : {465, 587}) {
+            TGuiFixture f;
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            TOptionsForm form(w->list(), f.ui, &f.passwords);
+            form.findChild<QSpinBox*>("smtpPort")->setValue(port);
+            form.accept();
+            QVERIFY(f.ui.questions.empty());
+            QCOMPARE(QString::fromStdString(w->list().Author().SmtpPort()), QString::number(port));
+        }
     }
 
     void thePasswordGoesToTheKeyringWhenThereIsOne_data()

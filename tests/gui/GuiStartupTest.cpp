@@ -2,6 +2,7 @@
 
 #include "gui/applications/ApplicationPage.h"
 #include "gui/common/ProgressForm.h"
+#include "mail/SendJournal.h"
 
 #include <QDir>
 #include <QLabel>
@@ -158,6 +159,30 @@ private slots:
         QCOMPARE(w->pageControl()->currentIndex(), int(kNotesTab));
         QCOMPARE(l.Setting(kSetStartCount), std::string("2"));
         QVERIFY(f.ui.messages.empty());
+    }
+
+    void startUpMarksTheMailsTheSendJournalNamesAsSent()
+    {
+        // A send run was killed after the server took the second mail: the
+        // file still has it queued, the journal beside it knows better.
+        TGuiFixture f;
+        {
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            auto message = std::make_unique<TOutgoingMessage>(&w->list().OutBox());
+            for (const char* id : {"<1@example.com>", "<2@example.com>"})
+                message->AppendMail()->SetMessageId(id);
+            w->list().OutBox().Add(std::move(message));
+            QVERIFY(w->close());
+        }
+        TSendJournal journal;
+        QVERIFY(journal.start(TSendJournal::PathFor(f.dir.filePath(QStringLiteral("AutoSave.zov")))));
+        QVERIFY(journal.append({"<2@example.com>"}));
+
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());
+        const TOutgoingMessage& m = *w->list().OutBox().Messages().at(0);
+        QCOMPARE(m.Mail(0)->State(), int(kMailQueued));
+        QCOMPARE(m.Mail(1)->State(), int(kMailSent));
     }
 
     void closingTwiceSavesOnce()

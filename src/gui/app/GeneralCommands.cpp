@@ -6,6 +6,7 @@
 #include "gui/common/Help.h"
 #include "gui/settings/OptionsForm.h"
 #include "gui/tools/DownloadTimeForm.h"
+#include "mail/SendJournal.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,7 +48,9 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
     window.releaseRecords();
     const bool loaded = window.session().LoadInPlace(path);
     window.setStatus(QStringLiteral("Idle"));
-    if (!loaded) {
+    if (loaded)
+        ReplaySendJournal(window.list(), path);
+    else {
         window.refreshPages(TChange::Records);
         ui.showMessage("Sorry...",
                        "The file " + path.toStdString() +

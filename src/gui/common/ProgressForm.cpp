@@ -48,6 +48,7 @@ void TProgressForm::begin(bool cancellable)
     if (m_depth++ > 0)
         return;
     m_cancelled = false;
+    setWindowTitle(QStringLiteral("Tallyvane"));
     m_cancel->setVisible(cancellable);
     m_gauge->setValue(0);
     // A window that start-up keeps disabled stays so afterwards.
@@ -57,6 +58,11 @@ void TProgressForm::begin(bool cancellable)
     show();
     setStatusText("Busy...");
     processEvents();
+}
+
+void TProgressForm::setCaption(const std::string& text)
+{
+    setWindowTitle(QString::fromStdString(text));
 }
 
 void TProgressForm::setLabel(const std::string& text)

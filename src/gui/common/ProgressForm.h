@@ -28,6 +28,7 @@ public:
     void setStatusText(const std::string& text) override;
     std::string statusText() const override;
     void begin(bool cancellable) override;
+    void setCaption(const std::string& text) override;
     void setLabel(const std::string& text) override;
     void setGaugeVisible(bool visible) override;
     void setGauge(long long position, long long maximum) override;

@@ -7,6 +7,7 @@
 #include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
 #include "gui/settings/PasswordStore.h"
+#include "mail/SmtpAccount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,7 +263,7 @@ void TOptionsForm::fill()
 
 void TOptionsForm::done(int result)
 {
-    if (m_port->value() != 25 &&
+    if (!IsUsualSmtpPort(m_port->value()) &&
         m_ui.ask(
             "Warning!",
             "Setting the SMTP port to anything else but 25 does most likely not make any sense and you will "
