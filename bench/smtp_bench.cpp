@@ -139,8 +139,7 @@ void benchSend(const QString& work)
     auto message = std::make_unique<tv::TOutgoingMessage>(&list.OutBox());
     for (int i = 0; i < kSentMails; ++i)
         message->AddRecipient("Newsletter " + std::to_string(i), body(rng), "Customer " + std::to_string(i),
-                              "c" + std::to_string(i) + "@example.org", {}, list.Paths().attachmentFolder(),
-                              {});
+                              "c" + std::to_string(i) + "@example.org", {}, {});
     list.OutBox().Add(std::move(message));
 
     const QString db = QDir(work).filePath(QStringLiteral("AutoSave.zov"));

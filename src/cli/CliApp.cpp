@@ -9,8 +9,8 @@
 #include "cli/MailSendCommand.h"
 #include "cli/NewsletterCommand.h"
 #include "cli/RestoreCommand.h"
-#include "cli/StatsCommand.h"
 #include "cli/StationeryCommand.h"
+#include "cli/StatsCommand.h"
 #include "cli/Subcommand.h"
 
 #include <CLI/CLI.hpp>

@@ -40,6 +40,8 @@ TSharewareApp* findApplication(const TApplicationList& list, const std::string& 
     if (!app)
         throw TCliError("the database has no application named " + quotedText(name));
     return app;
+}
+
 std::string readInput(const TCliContext& ctx, const std::string& argument)
 {
     if (argument == "-")

@@ -44,6 +44,7 @@ std::string quotedText(std::string_view utf8);
 // The application named `name` (UTF-8, blanks around ignored); a TCliError
 // when the database has none of that name.
 TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
+
 // The bytes of a file named on the command line, or of standard input for "-";
 // a missing or unreadable file is a TCliError naming it.
 std::string readInput(const TCliContext& ctx, const std::string& argument);

@@ -109,8 +109,10 @@ protected:
                        const std::string& subject, const std::string& body, const std::string& sender = {},
                        const std::vector<QString>& attachments = {})
     {
-        return m->AddRecipient(subject, body, name, address, attachments, list->Paths().attachmentFolder(),
-                               sender);
+        std::vector<TAttachmentSource> sources;
+        for (const QString& path : attachments)
+            sources.push_back({path, false});
+        return m->AddRecipient(subject, body, name, address, sources, sender);
     }
 
     // Five numbered mails to one@ ... five@.
