@@ -4,6 +4,7 @@
 #include "cli/DumpCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
+#include "cli/LetterCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/Subcommand.h"
 
@@ -76,7 +77,7 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
 
     // Later groups of commands register here, each in its own file.
     TSubcommands registered;
-    (void)registered;
+    registerLetterCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

@@ -19,16 +19,6 @@ namespace tv::cli {
 
 namespace {
 
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
-{
-    bool ok = true;
-    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
-    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
-    if (!app)
-        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
-    return app;
-}
-
 // Loads the database, runs the import the request describes on it and saves it.
 int importAndSave(const TCliContext& ctx, const TImportOptions& options, TImportRequest request,
                   bool folderAllowed)
