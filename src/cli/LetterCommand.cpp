@@ -71,8 +71,10 @@ int TLetterCommand::run(const TLetterOptions& options)
     return runGuarded(m_ctx, [&] {
         const QString output = filePath(options.output);
         const QString suffix = QFileInfo(output).suffix().toLower();
-        if (suffix != QLatin1String("pdf") && suffix != QLatin1String("rtf") && suffix != QLatin1String("txt"))
-            throw TCliError("--output " + quotedText(options.output) + ": the name must end in .pdf, .rtf or .txt");
+        if (suffix != QLatin1String("pdf") && suffix != QLatin1String("rtf") &&
+            suffix != QLatin1String("txt"))
+            throw TCliError("--output " + quotedText(options.output) +
+                            ": the name must end in .pdf, .rtf or .txt");
         ensureGuiApplication();
 
         TCliUserInterface ui(m_ctx.err);
@@ -96,10 +98,10 @@ int TLetterCommand::run(const TLetterOptions& options)
         if (letter.problem)
             throw TCliError(letter.problem->text);
 
-        const bool written = suffix == QLatin1String("pdf")
-                                 ? writeLetterPdf(*letter.document, output, page.value_or(defaultLetterPageLayout()),
-                                                  &error)
-                                 : saveLetterFile(*letter.document, output, page, &error);
+        const bool written =
+            suffix == QLatin1String("pdf")
+                ? writeLetterPdf(*letter.document, output, page.value_or(defaultLetterPageLayout()), &error)
+                : saveLetterFile(*letter.document, output, page, &error);
         if (!written)
             throw TCliError(error);
         return 0;
@@ -110,15 +112,19 @@ void registerLetterCommands(CLI::App& app, const TCliContext& ctx, TSubcommands&
 {
     auto options = std::make_shared<TLetterOptions>();
     CLI::App* letter = app.add_subcommand(
-        "letter", "Fill an application's letter template for one customer and write the letter as PDF, RTF or "
-                  "text (by the extension of --output).");
+        "letter",
+        "Fill an application's letter template for one customer and write the letter as PDF, RTF or "
+        "text (by the extension of --output).");
     letter->add_option("DB", options->dbPath, "the database file")->required();
     letter->add_option("--app", options->application, "the application")->required();
-    letter->add_option("--customer", options->customer, "the customer number (CustomerNumber) in that application")
+    letter
+        ->add_option("--customer", options->customer,
+                     "the customer number (CustomerNumber) in that application")
         ->required();
     letter->add_option("--template", options->templatePath,
                        "the template, RTF or .txt (default: the application's letter template)");
-    letter->add_option("--output", options->output, "the letter to write: OUT.pdf, OUT.rtf or OUT.txt")->required();
+    letter->add_option("--output", options->output, "the letter to write: OUT.pdf, OUT.rtf or OUT.txt")
+        ->required();
     out.push_back({letter, [&ctx, options] { return TLetterCommand(ctx).run(*options); }});
 }
 

@@ -99,18 +99,20 @@ bool loadLetterFile(const QString& path, QTextDocument& document, std::optional<
     return true;
 }
 
-bool saveLetterFile(const QTextDocument& document, const QString& path, const std::optional<QPageLayout>& page,
-                    std::string* error)
+bool saveLetterFile(const QTextDocument& document, const QString& path,
+                    const std::optional<QPageLayout>& page, std::string* error)
 {
     const QByteArray bytes =
         letterFileType(path) == TLetterFileType::Text ? encodeLetterText(document) : writeRtf(document, page);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("The letter %1 could not be saved: %2.").arg(path, file.errorString()));
+        setError(error,
+                 QStringLiteral("The letter %1 could not be saved: %2.").arg(path, file.errorString()));
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
-        setError(error, QStringLiteral("The letter %1 could not be saved: %2.").arg(path, file.errorString()));
+        setError(error,
+                 QStringLiteral("The letter %1 could not be saved: %2.").arg(path, file.errorString()));
         file.cancelWriting();
         return false;
     }
@@ -122,7 +124,8 @@ bool writeLetterPdf(const QTextDocument& document, const QString& path, const QP
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("The letter %1 could not be saved: %2.").arg(path, file.errorString()));
+        setError(error,
+                 QStringLiteral("The letter %1 could not be saved: %2.").arg(path, file.errorString()));
         return false;
     }
     {
@@ -143,8 +146,9 @@ bool writeLetterPdf(const QTextDocument& document, const QString& path, const QP
 
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            setError(error, QStringLiteral("The letter %1 could not be saved: the PDF could not be started.")
-                                .arg(path));
+            setError(
+                error,
+                QStringLiteral("The letter %1 could not be saved: the PDF could not be started.").arg(path));
             file.cancelWriting();
             return false;
         }

@@ -28,8 +28,8 @@ bool loadLetterFile(const QString& path, QTextDocument& document, std::optional<
 // Writes the document as RTF or text (by the extension) through a temporary
 // file that replaces `path` only when complete: on failure the previous file
 // is untouched and `error` (UTF-8) says why.
-bool saveLetterFile(const QTextDocument& document, const QString& path, const std::optional<QPageLayout>& page,
-                    std::string* error);
+bool saveLetterFile(const QTextDocument& document, const QString& path,
+                    const std::optional<QPageLayout>& page, std::string* error);
 
 // The document as a PDF file of pages in `page`'s size and margins, written
 // like saveLetterFile. Needs a QGuiApplication (any platform, offscreen too).

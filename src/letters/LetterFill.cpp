@@ -24,7 +24,8 @@ constexpr const char* kCustomerTitle = "Error";
 // Author data: the settings dialog opens on "Author Information".
 constexpr Check kAuthorChecks[] = {
     {"<LASTNAME>", "You must enter your last name in order to use the <LASTNAME> macro."},
-    {"<FIRSTNAME>", "You must enter your first name in the settings form in order to use the <FIRSTNAME> macro."},
+    {"<FIRSTNAME>",
+     "You must enter your first name in the settings form in order to use the <FIRSTNAME> macro."},
     {"<SIGNATURE>", "You must enter your e-mail signature in order to use the <SIGNATURE> macro."},
     {"<COMPNAME>", "You must enter your company's name in order to use the <COMPNAME> macro."},
     {"<EMAIL>", "You must enter your e-mail address in order to use the <EMAIL> macro."},
@@ -41,24 +42,31 @@ constexpr Check kAuthorChecks[] = {
 constexpr Check kApplicationChecks[] = {
     {"<DESCRIP>", "You must enter a description for the currently active application on the Application Info "
                   "tabsheet in order to use the <DESCRIP> macro."},
-    {"<SHDESCRIP>", "You must enter a short description for the currently active application on the Application "
-                    "Info tabsheet in order to use the <SHDESCRIP> macro."},
+    {"<SHDESCRIP>",
+     "You must enter a short description for the currently active application on the Application "
+     "Info tabsheet in order to use the <SHDESCRIP> macro."},
     {"<VER>", "You must enter a version number for the currently active application on the Application Info "
               "tabsheet in order to use the <VER> macro."},
-    {"<SYSREQ>", "You must enter system requirements for the currently active application on the Application Info "
-                 "tabsheet in order to use the <SYSREQ> macro."},
-    {"<DOWN>", "You must enter at least one download URL for the currently active application on the Application "
-               "Info tabsheet in order to use the <DOWN> macro."},
+    {"<SYSREQ>",
+     "You must enter system requirements for the currently active application on the Application Info "
+     "tabsheet in order to use the <SYSREQ> macro."},
+    {"<DOWN>",
+     "You must enter at least one download URL for the currently active application on the Application "
+     "Info tabsheet in order to use the <DOWN> macro."},
     {"<HOME>", "You must enter a homepage URL for the currently active application on the Application Info "
                "tabsheet in order to use the <HOME> macro."},
-    {"<REGINFO>", "You must enter some information about the registration for the currently active application "
-                  "on the Application Info tabsheet in order to use the <REGINFO> macro."},
-    {"<RES>", "You must enter the restrictions in the evaluation version of the currently active application on "
-              "the Application Info tabsheet in order to use the <RES> macro."},
-    {"<SCREEN>", "You must enter the screenshot URL for the currently active application on the Application Info "
-                 "tabsheet in order to use the <SCREEN> macro."},
-    {"<PADURL>", "You must enter the PAD-file URL for the currently active application on the Application Info "
-                 "tabsheet in order to use the <PADURL> macro."},
+    {"<REGINFO>",
+     "You must enter some information about the registration for the currently active application "
+     "on the Application Info tabsheet in order to use the <REGINFO> macro."},
+    {"<RES>",
+     "You must enter the restrictions in the evaluation version of the currently active application on "
+     "the Application Info tabsheet in order to use the <RES> macro."},
+    {"<SCREEN>",
+     "You must enter the screenshot URL for the currently active application on the Application Info "
+     "tabsheet in order to use the <SCREEN> macro."},
+    {"<PADURL>",
+     "You must enter the PAD-file URL for the currently active application on the Application Info "
+     "tabsheet in order to use the <PADURL> macro."},
 };
 
 constexpr const char* kNoCustomer =
@@ -66,34 +74,46 @@ constexpr const char* kNoCustomer =
     "list. Please add a customer and select him first.";
 
 constexpr Check kCustomerChecks[] = {
-    {"<RFNAME>", "You did not enter a First Name for the selected customer. The <RFNAME> macro cannot be replaced "
-                 "correctly."},
-    {"<REMAIL>", "You did not enter an e-mail address for the selected customer. The <REMAIL> macro cannot be "
-                 "replaced correctly."},
-    {"<RLNAME>", "You did not enter a Last Name for the selected customer. The <RLNAME> macro cannot be replaced "
-                 "correctly."},
+    {"<RFNAME>",
+     "You did not enter a First Name for the selected customer. The <RFNAME> macro cannot be replaced "
+     "correctly."},
+    {"<REMAIL>",
+     "You did not enter an e-mail address for the selected customer. The <REMAIL> macro cannot be "
+     "replaced correctly."},
+    {"<RLNAME>",
+     "You did not enter a Last Name for the selected customer. The <RLNAME> macro cannot be replaced "
+     "correctly."},
     {"<RCOMP>", "You did not enter a Company for the selected customer. The <RCOMP> macro cannot be replaced "
                 "correctly."},
-    {"<RSTREET>", "You did not enter a street for at least one of the selected customers. The <RSTREET> macro "
-                  "cannot be replaced correctly."},
-    {"<RCITY>", "You did not enter a city for at least one of the selected customers. The <RCITY> macro cannot be "
-                "replaced correctly."},
+    {"<RSTREET>",
+     "You did not enter a street for at least one of the selected customers. The <RSTREET> macro "
+     "cannot be replaced correctly."},
+    {"<RCITY>",
+     "You did not enter a city for at least one of the selected customers. The <RCITY> macro cannot be "
+     "replaced correctly."},
     {"<RZIP>", "You did not enter a postal code for at least one of the selected customers. The <RZIP> macro "
                "cannot be replaced correctly."},
-    {"<RPRICE>", "You did not enter a correct registration fee for at least one of the selected customers. The "
-                 "<RPRICE> macro cannot be replaced correctly."},
-    {"<RSTATE>", "You did not enter a state for at least one of the selected customers. The <RSTATE> macro cannot "
-                 "be replaced correctly."},
-    {"<RCOUNTRY>", "You did not enter a country for at least one of the selected customers. The <RCOUNTRY> macro "
-                   "cannot be replaced correctly."},
-    {"<RPHONE>", "You did not enter a phone number for at least one of the selected customers. The <RPHONE> macro "
-                 "cannot be replaced correctly."},
-    {"<RFAX>", "You did not enter a fax number for at least one of the selected customers. The <RFAX> macro cannot "
-               "be replaced correctly."},
-    {"<ROID>", "You did not enter an order ID number for at least one of the selected customers. The <ROID> macro "
-               "cannot be replaced correctly."},
-    {"<RMISC>", "You did not enter any miscellaneous information for at least one of the selected customers. The "
-                "<RMISC> macro cannot be replaced correctly."},
+    {"<RPRICE>",
+     "You did not enter a correct registration fee for at least one of the selected customers. The "
+     "<RPRICE> macro cannot be replaced correctly."},
+    {"<RSTATE>",
+     "You did not enter a state for at least one of the selected customers. The <RSTATE> macro cannot "
+     "be replaced correctly."},
+    {"<RCOUNTRY>",
+     "You did not enter a country for at least one of the selected customers. The <RCOUNTRY> macro "
+     "cannot be replaced correctly."},
+    {"<RPHONE>",
+     "You did not enter a phone number for at least one of the selected customers. The <RPHONE> macro "
+     "cannot be replaced correctly."},
+    {"<RFAX>",
+     "You did not enter a fax number for at least one of the selected customers. The <RFAX> macro cannot "
+     "be replaced correctly."},
+    {"<ROID>",
+     "You did not enter an order ID number for at least one of the selected customers. The <ROID> macro "
+     "cannot be replaced correctly."},
+    {"<RMISC>",
+     "You did not enter any miscellaneous information for at least one of the selected customers. The "
+     "<RMISC> macro cannot be replaced correctly."},
 };
 
 constexpr const char* kRegCode = "<REGCODE>";
@@ -103,9 +123,9 @@ constexpr const char* kNoRegCode =
 
 // Values that are inserted and never read as macros again.
 constexpr const char* kLiteralMacros[] = {
-    "<REMAIL>", "<RID>",     "<RFNAME>",   "<RLNAME>", "<RPHONE>", "<RFAX>",  "<ROID>",    "<RMISC>",
-    "<RODATE>", "<RPPDATE>", "<RCOMP>",    "<LICENSES>", "<RSTREET>", "<RZIP>", "<RPRICE>", "<RCITY>",
-    "<RSTATE>", "<RCOUNTRY>", "<DATE>",    "<DATE+7>", "<DATE+14>", "<DATE+21>", "<REGCODE>"};
+    "<REMAIL>", "<RID>",      "<RFNAME>", "<RLNAME>",   "<RPHONE>",  "<RFAX>",    "<ROID>",   "<RMISC>",
+    "<RODATE>", "<RPPDATE>",  "<RCOMP>",  "<LICENSES>", "<RSTREET>", "<RZIP>",    "<RPRICE>", "<RCITY>",
+    "<RSTATE>", "<RCOUNTRY>", "<DATE>",   "<DATE+7>",   "<DATE+14>", "<DATE+21>", "<REGCODE>"};
 
 // Marks inserted text that no later macro may match.
 constexpr int kLiteralProperty = QTextFormat::UserProperty + 0x4c54;
@@ -266,12 +286,12 @@ private:
 const std::vector<const char*>& letterMacroOrder()
 {
     static const std::vector<const char*> order = {
-        "<FIRSTNAME>", "<LASTNAME>", "<EMAIL>",   "<PHONE>",   "<FAX>",     "<SIGNATURE>", "<COMPNAME>",
-        "<STREET>",    "<ZIP>",      "<CITY>",    "<STATE>",   "<COUNTRY>", "<APP>",       "<DESCRIP>",
-        "<SHDESCRIP>", "<VER>",      "<SYSREQ>",  "<DOWN>",    "<HOME>",    "<REGINFO>",   "<RES>",
-        "<SCREEN>",    "<PADURL>",   "<REMAIL>",  "<RID>",     "<RFNAME>",  "<RLNAME>",    "<RPHONE>",
-        "<RFAX>",      "<ROID>",     "<RMISC>",   "<RODATE>",  "<RPPDATE>", "<RCOMP>",     "<COMPURL>",
-        "<LICENSES>",  "<RSTREET>",  "<RZIP>",    "<RPRICE>",  "<RCITY>",   "<RSTATE>",    "<RCOUNTRY>",
+        "<FIRSTNAME>", "<LASTNAME>", "<EMAIL>",   "<PHONE>",   "<FAX>",       "<SIGNATURE>", "<COMPNAME>",
+        "<STREET>",    "<ZIP>",      "<CITY>",    "<STATE>",   "<COUNTRY>",   "<APP>",       "<DESCRIP>",
+        "<SHDESCRIP>", "<VER>",      "<SYSREQ>",  "<DOWN>",    "<HOME>",      "<REGINFO>",   "<RES>",
+        "<SCREEN>",    "<PADURL>",   "<REMAIL>",  "<RID>",     "<RFNAME>",    "<RLNAME>",    "<RPHONE>",
+        "<RFAX>",      "<ROID>",     "<RMISC>",   "<RODATE>",  "<RPPDATE>",   "<RCOMP>",     "<COMPURL>",
+        "<LICENSES>",  "<RSTREET>",  "<RZIP>",    "<RPRICE>",  "<RCITY>",     "<RSTATE>",    "<RCOUNTRY>",
         "<DATE>",      "<DATE+7>",   "<DATE+14>", "<DATE+21>", "<FIRSTNAME>", "<REGCODE>"};
     return order;
 }

@@ -108,16 +108,16 @@ TLetterValues letterValuesFromRecords(const TAuthorDetails& author, const TShare
     return v;
 }
 
-std::function<std::optional<std::string>()> letterCodeGenerator(TKeyGenerators& generators, TSharewareApp& app,
-                                                                const TKunde& customer)
+std::function<std::optional<std::string>()> letterCodeGenerator(TKeyGenerators& generators,
+                                                                TSharewareApp& app, const TKunde& customer)
 {
     if (app.Details().KeyGeneratorLibrary().empty())
         return {};
     return [&generators, &app, &customer]() -> std::optional<std::string> {
-        const TKeyGenResult r = generators.CallKeyGenerator(
-            app, customer.FirstName(), customer.LastName(), customer.Company(),
-            SystemTimeFromDay(customer.RegistrationDate()), customer.Licenses(), nullptr, true,
-            customer.CustomData());
+        const TKeyGenResult r =
+            generators.CallKeyGenerator(app, customer.FirstName(), customer.LastName(), customer.Company(),
+                                        SystemTimeFromDay(customer.RegistrationDate()), customer.Licenses(),
+                                        nullptr, true, customer.CustomData());
         if (!r.ok)
             return std::nullopt;
         return r.code;

@@ -25,7 +25,7 @@ std::string letterFeeText(std::int64_t cents);
 
 // The application's key generator, called quietly for the customer; none
 // when the application names no key generator library.
-std::function<std::optional<std::string>()> letterCodeGenerator(TKeyGenerators& generators, TSharewareApp& app,
-                                                                const TKunde& customer);
+std::function<std::optional<std::string>()> letterCodeGenerator(TKeyGenerators& generators,
+                                                                TSharewareApp& app, const TKunde& customer);
 
 } // namespace tv

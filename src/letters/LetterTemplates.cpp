@@ -107,10 +107,11 @@ TTemplateLoad TTemplateLoader::load(const TSharewareApp& app, QTextDocument& edi
         const QString shown = cp1252ToQString(stored);
         if (!m_reported.contains(shown)) {
             m_reported.insert(shown);
-            result.message = QStringLiteral("The letter template %1 of %2 does not exist on this computer. It stays "
-                                            "assigned to the application; load it again from where it is now.")
-                                 .arg(shown, cp1252ToQString(app.Name()))
-                                 .toStdString();
+            result.message =
+                QStringLiteral("The letter template %1 of %2 does not exist on this computer. It stays "
+                               "assigned to the application; load it again from where it is now.")
+                    .arg(shown, cp1252ToQString(app.Name()))
+                    .toStdString();
         }
         return result;
     }

@@ -47,10 +47,10 @@ struct TTemplateLoad
 {
     enum Kind
     {
-        None,       // the application has no template: the editor is empty
-        Loaded,     // `path` is in the editor
-        Missing,    // `path` does not exist; the editor is empty
-        Unreadable  // `path` could not be read; the editor is empty
+        None,      // the application has no template: the editor is empty
+        Loaded,    // `path` is in the editor
+        Missing,   // `path` does not exist; the editor is empty
+        Unreadable // `path` could not be read; the editor is empty
     };
     Kind kind = None;
     QString path;

@@ -325,11 +325,11 @@ int clampTwips(int v)
 
 struct CharProps
 {
-    int font = -1;       // index into the font table; none: the document's font
-    int halfPoints = 0;  // 0: the document's size
-    int foreground = 0;  // colour table index; 0 is "auto"
+    int font = -1;      // index into the font table; none: the document's font
+    int halfPoints = 0; // 0: the document's size
+    int foreground = 0; // colour table index; 0 is "auto"
     int background = 0;
-    int link = -1;       // index into m_links
+    int link = -1; // index into m_links
     std::uint8_t underline = QTextCharFormat::NoUnderline;
     std::uint8_t vertical = QTextCharFormat::AlignNormal;
     bool bold = false;
@@ -508,8 +508,8 @@ public:
             std::swap(w, h);
         const QPageSize size(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
         const auto margin = [](int twips, int fallback) { return (twips >= 0 ? twips : fallback) / 20.0; };
-        const QMarginsF margins(margin(m_margins[0], 1800), margin(m_margins[2], 1440), margin(m_margins[1], 1800),
-                                margin(m_margins[3], 1440));
+        const QMarginsF margins(margin(m_margins[0], 1800), margin(m_margins[2], 1440),
+                                margin(m_margins[1], 1800), margin(m_margins[3], 1440));
         return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
                            QPageLayout::Point);
     }
@@ -589,7 +589,8 @@ private:
         bool hasParam = false;
         bool negative = false;
         long long param = 0;
-        if (m_pos < m_in.size() && m_in[m_pos] == '-' && m_pos + 1 < m_in.size() && isDigit(m_in[m_pos + 1])) {
+        if (m_pos < m_in.size() && m_in[m_pos] == '-' && m_pos + 1 < m_in.size() &&
+            isDigit(m_in[m_pos + 1])) {
             negative = true;
             ++m_pos;
         }
@@ -734,7 +735,7 @@ private:
         case Kw::TextDest:
         case Kw::FldRslt:
             s.dest = m_states.size() > 1 && m_states[m_states.size() - 2].dest == Dest::Text ? Dest::Text
-                                                                                            : Dest::Skip;
+                                                                                             : Dest::Skip;
             if (k == Kw::FldRslt && s.dest == Dest::Text)
                 chr.link = linkOfField();
             break;
@@ -962,11 +963,12 @@ private:
             chr.vertical = QTextCharFormat::AlignNormal;
             break;
         case Kw::Up:
-            chr.vertical = (!hasParam || value > 0) ? QTextCharFormat::AlignSuperScript
-                                                    : QTextCharFormat::AlignNormal;
+            chr.vertical =
+                (!hasParam || value > 0) ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal;
             break;
         case Kw::Down:
-            chr.vertical = (!hasParam || value > 0) ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal;
+            chr.vertical =
+                (!hasParam || value > 0) ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal;
             break;
         case Kw::Hidden:
             chr.hidden = on;
@@ -1193,7 +1195,8 @@ private:
         }
         m_picture.pendingNibble = false;
         if (m_picture.data.isEmpty())
-            m_picture.data.reserve(static_cast<qsizetype>(std::min<std::size_t>(m_in.size() - m_pos, 1 << 20)));
+            m_picture.data.reserve(
+                static_cast<qsizetype>(std::min<std::size_t>(m_in.size() - m_pos, 1 << 20)));
         m_picture.data.append(static_cast<char>((m_picture.nibble << 4) | v));
     }
 
@@ -1216,8 +1219,8 @@ private:
             return state().chr.link;
         const qsizetype open = inst.indexOf(u'"');
         const qsizetype close = open < 0 ? -1 : inst.indexOf(u'"', open + 1);
-        QString href = close > open ? inst.mid(open + 1, close - open - 1)
-                                    : inst.mid(9).trimmed().section(u' ', 0, 0);
+        QString href =
+            close > open ? inst.mid(open + 1, close - open - 1) : inst.mid(9).trimmed().section(u' ', 0, 0);
         if (href.isEmpty())
             return state().chr.link;
         m_links.push_back(href);
@@ -1329,8 +1332,8 @@ private:
                                           [&](const ListDefinition& d) { return d.id == listId; });
             if (def == m_listDefinitions.end() || def->levels.empty())
                 return {QTextListFormat::ListDisc, p.listLevel};
-            const std::size_t level = std::min<std::size_t>(static_cast<std::size_t>(p.listLevel),
-                                                            def->levels.size() - 1);
+            const std::size_t level =
+                std::min<std::size_t>(static_cast<std::size_t>(p.listLevel), def->levels.size() - 1);
             return {styleForLevel(def->levels[level]), p.listLevel};
         }
         if (p.pnStyle != 0)
@@ -1494,7 +1497,6 @@ private:
     std::array<int, 4> m_margins{-1, -1, -1, -1}; // left, right, top, bottom
     bool m_landscape = false;
     bool m_pageGiven = false;
-
 };
 
 } // namespace

@@ -290,7 +290,8 @@ private:
         }
         QTextList* list = block.textList();
         const int level = list ? listLevel(list->format()) : 0;
-        const int left = twips(f.leftMargin() + f.indent() * m_doc.indentWidth()) + (list ? 720 * (level + 1) : 0);
+        const int left =
+            twips(f.leftMargin() + f.indent() * m_doc.indentWidth()) + (list ? 720 * (level + 1) : 0);
         const int first = twips(f.textIndent()) + (list ? -360 : 0);
         if (left != 0)
             appendNumber(out, "\\li", left);
@@ -330,7 +331,6 @@ private:
             appendText(out, number);
             out += "\\tab}";
         }
-        out += ' ';
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid())
