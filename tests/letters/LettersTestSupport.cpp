@@ -80,7 +80,10 @@ std::string runDescription(const QTextDocument& doc, const QTextCharFormat& f)
         picture.loadFromData(data.toByteArray());
         s << " picture " << number(image.width()) << 'x' << number(image.height()) << " of "
           << picture.width() << 'x' << picture.height() << ' '
-          << QCryptographicHash::hash(data.toByteArray(), QCryptographicHash::Sha1).toHex().left(8).toStdString();
+          << QCryptographicHash::hash(data.toByteArray(), QCryptographicHash::Sha1)
+                 .toHex()
+                 .left(8)
+                 .toStdString();
     }
     return s.str();
 }
@@ -176,7 +179,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 std::string pdfText(const QString& path)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput().toStdString();
@@ -188,8 +192,8 @@ int pdfPages(const QString& path)
     p.start(QStringLiteral("pdfinfo"), {path});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return -1;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
