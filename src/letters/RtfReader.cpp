@@ -1169,7 +1169,9 @@ private:
             flushText();
             m_textProps = s.chr;
         }
-        if (ch.category() == QChar::Other_Control && ch != u'\t')
+        // Controls, and the characters a document uses for its own structure, are no text.
+        if ((ch.category() == QChar::Other_Control && ch != u'\t') || ch == QChar::ObjectReplacementCharacter ||
+            ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
             return;
         ensureBlock();
         m_text += ch;
