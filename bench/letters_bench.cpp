@@ -15,7 +15,6 @@
 #include "letters/Rtf.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -108,12 +107,7 @@ QByteArray letterTemplate()
 
 int main(int argc, char** argv)
 {
-    static int qtArgc = 3;
-    static char name[] = "letters_bench";
-    static char option[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* qtArgv[] = {name, option, platform, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
+    tv::ensureGuiApplication();
 
     QByteArray rtf;
     if (argc > 1) {

@@ -4,9 +4,9 @@
 // survive writing: the same text, and a written form that a second round
 // reproduces byte for byte.
 
+#include "letters/LetterDocument.h"
 #include "letters/Rtf.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -26,13 +26,7 @@ namespace {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Text layout needs a QGuiApplication; it draws on no screen.
-    static int argc = 3;
-    static char name[] = "read_rtf_fuzz";
-    static char option[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    new QGuiApplication(argc, argv);
+    tv::ensureGuiApplication();
     return 0;
 }
 

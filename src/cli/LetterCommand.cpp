@@ -10,7 +10,6 @@
 #include "letters/LetterTemplates.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <memory>
@@ -19,23 +18,6 @@
 namespace tv::cli {
 
 namespace {
-
-// Text layout and PDF need a QGuiApplication; this one draws on no screen.
-// It is made only for this command (the others run on QtCore alone) and lives
-// until the process ends, as Qt wants one per process.
-void ensureGuiApplication()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    if (QCoreApplication::instance())
-        throw TCliError("letters need the text layout, which cannot start in this process");
-    static int argc = 3;
-    static char name[] = "tallyvane-cli";
-    static char option[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 TKunde* findCustomer(const TSharewareApp& app, const std::string& number)
 {
@@ -75,7 +57,9 @@ int TLetterCommand::run(const TLetterOptions& options)
             suffix != QLatin1String("txt"))
             throw TCliError("--output " + quotedText(options.output) +
                             ": the name must end in .pdf, .rtf or .txt");
-        ensureGuiApplication();
+        // The other commands run on QtCore alone; this one draws offscreen.
+        if (!ensureGuiApplication())
+            throw TCliError("letters need the text layout, which cannot start in this process");
 
         TCliUserInterface ui(m_ctx.err);
         const auto list = loadDatabase(m_ctx, options.dbPath, ui);

@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -169,6 +170,21 @@ bool writeLetterPdf(const QTextDocument& document, const QString& path, const QP
         painter.end();
     }
     return commitFile(file, path, error);
+}
+
+bool ensureGuiApplication()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    if (QCoreApplication::instance())
+        return false;
+    static int argc = 3;
+    static char name[] = "tallyvane";
+    static char option[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    new QGuiApplication(argc, argv);
+    return true;
 }
 
 QPageLayout defaultLetterPageLayout()

@@ -36,6 +36,12 @@ bool saveLetterFile(const QTextDocument& document, const QString& path,
 bool writeLetterPdf(const QTextDocument& document, const QString& path, const QPageLayout& page,
                     std::string* error);
 
+// Text layout and PDF need a QGuiApplication. Makes one that draws on no
+// screen (Qt's offscreen platform, whatever QT_QPA_PLATFORM says) unless the
+// process has one; it lives until the process ends. False when the process
+// runs a QCoreApplication without GUI support.
+bool ensureGuiApplication();
+
 // Letter paper of the user's locale (US Letter or A4) with margins of one inch.
 QPageLayout defaultLetterPageLayout();
 

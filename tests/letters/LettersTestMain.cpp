@@ -1,6 +1,6 @@
 #include "core/Settings.h"
+#include "letters/LetterDocument.h"
 
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -9,9 +9,7 @@ int main(int argc, char** argv)
 {
     // Tests never touch the real user's settings or data.
     QStandardPaths::setTestModeEnabled(true);
-    // Text layout and PDF need a QGuiApplication; no screen is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    tv::ensureGuiApplication();
     tv::TGlobalBlowFish::Create();
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
