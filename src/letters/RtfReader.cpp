@@ -339,6 +339,24 @@ struct CharProps
     bool operator==(const CharProps&) const = default;
 };
 
+struct CharPropsHash
+{
+    std::size_t operator()(const CharProps& p) const
+    {
+        std::size_t h = 0;
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(static_cast<std::size_t>(p.font));
+        mix(static_cast<std::size_t>(p.halfPoints));
+        mix(static_cast<std::size_t>(p.foreground));
+        mix(static_cast<std::size_t>(p.background));
+        mix(static_cast<std::size_t>(p.link));
+        mix(static_cast<std::size_t>(p.underline) | static_cast<std::size_t>(p.vertical) << 8 |
+            static_cast<std::size_t>(p.bold) << 16 | static_cast<std::size_t>(p.italic) << 17 |
+            static_cast<std::size_t>(p.strike) << 18 | static_cast<std::size_t>(p.hidden) << 19);
+        return h;
+    }
+};
+
 struct TabStop
 {
     int twips = 0;
@@ -1170,8 +1188,9 @@ private:
             m_textProps = s.chr;
         }
         // Controls, and the characters a document uses for its own structure, are no text.
-        if ((ch.category() == QChar::Other_Control && ch != u'\t') || ch == QChar::ObjectReplacementCharacter ||
-            ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
+        if ((ch.category() == QChar::Other_Control && ch != u'\t') ||
+            ch == QChar::ObjectReplacementCharacter || ch == QChar::ParagraphSeparator ||
+            ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
             return;
         ensureBlock();
         m_text += ch;
@@ -1231,10 +1250,14 @@ private:
 
     // --- the document -------------------------------------------------------------
 
-    QTextCharFormat charFormat(const CharProps& p)
+    const QTextCharFormat& charFormat(const CharProps& p)
     {
-        if (m_formatValid && p == m_formatProps)
-            return m_format;
+        // A file has few formats, each used many times.
+        const auto known = m_formats.find(p);
+        if (known != m_formats.end())
+            return known->second;
+        if (m_formats.size() > 4096)
+            m_formats.clear();
         QTextCharFormat f;
         if (p.bold)
             f.setFontWeight(QFont::Bold);
@@ -1263,10 +1286,7 @@ private:
             f.setAnchor(true);
             f.setAnchorHref(m_links[static_cast<std::size_t>(p.link)]);
         }
-        m_format = f;
-        m_formatProps = p;
-        m_formatValid = true;
-        return f;
+        return m_formats.emplace(p, std::move(f)).first->second;
     }
 
     void flushText()
@@ -1465,9 +1485,7 @@ private:
 
     QString m_text;
     CharProps m_textProps;
-    QTextCharFormat m_format;
-    CharProps m_formatProps;
-    bool m_formatValid = false;
+    std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> m_formats;
     bool m_pendingBlock = false;
     bool m_blockHasContent = false;
     bool m_pageBreakNext = false;

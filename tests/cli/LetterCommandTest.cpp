@@ -51,13 +51,14 @@ protected:
 
 TEST_F(LetterCommand, WritesPdfRtfAndTextWithTheValues)
 {
-    const TRun pdf = run({"letter", path("db.zov"), "--app", "PocketTally", "--customer", "C-1", "--output",
-                          path("out.pdf")});
+    const TRun pdf = run(
+        {"letter", path("db.zov"), "--app", "PocketTally", "--customer", "C-1", "--output", path("out.pdf")});
     ASSERT_EQ(pdf.rc, 0) << pdf.err;
     EXPECT_EQ(pdf.out, "");
     const std::string text = lettertest::pdfText(qpath("out.pdf"));
-    for (const char* piece : {"Dear Zo\xc3\xab }{\\par <DOWN>,", "thank you for PocketTally. Your key: KEY-4711, fee 19,05.",
-                              "https://example.com/a\nhttps://example.com/b", "Anna Author\nVane Soft, maker of PocketTally"})
+    for (const char* piece :
+         {"Dear Zo\xc3\xab }{\\par <DOWN>,", "thank you for PocketTally. Your key: KEY-4711, fee 19,05.",
+          "https://example.com/a\nhttps://example.com/b", "Anna Author\nVane Soft, maker of PocketTally"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << " not in:\n" << text;
     EXPECT_EQ(text.find("<RFNAME>"), std::string::npos);
     EXPECT_EQ(text.find("<REGCODE>"), std::string::npos);
@@ -70,12 +71,13 @@ TEST_F(LetterCommand, WritesPdfRtfAndTextWithTheValues)
     EXPECT_EQ(lettertest::paragraph(*doc, 0), "Dear Zo\xc3\xab }{\\par <DOWN>,");
     EXPECT_EQ(lettertest::paragraph(*doc, 1), "thank you for PocketTally. Your key: KEY-4711, fee 19,05.");
 
-    const TRun txt = run({"letter", path("db.zov"), "--app", "PocketTally", "--customer", "C-1", "--output",
-                          path("out.txt")});
+    const TRun txt = run(
+        {"letter", path("db.zov"), "--app", "PocketTally", "--customer", "C-1", "--output", path("out.txt")});
     ASSERT_EQ(txt.rc, 0) << txt.err;
     EXPECT_EQ(readFile(qpath("out.txt")),
               "Dear Zo\xc3\xab }{\\par <DOWN>,\nthank you for PocketTally. Your key: KEY-4711, fee 19,05.\n"
-              "Download:\nhttps://example.com/a\nhttps://example.com/b\nAnna Author\nVane Soft, maker of PocketTally");
+              "Download:\nhttps://example.com/a\nhttps://example.com/b\nAnna Author\nVane Soft, maker of "
+              "PocketTally");
     // The template is only read.
     EXPECT_NE(readFile(qpath("letters/thanks.rtf")).find("<RFNAME>"), std::string::npos);
 }
@@ -89,7 +91,8 @@ TEST_F(LetterCommand, FailuresExitWithOneLine)
     };
     const Case cases[] = {
         {{"--customer", "C-2", "--output", path("x.pdf")},
-         "tallyvane-cli: You did not enter a First Name for the selected customer. The <RFNAME> macro cannot be "
+         "tallyvane-cli: You did not enter a First Name for the selected customer. The <RFNAME> macro cannot "
+         "be "
          "replaced correctly.\n"},
         {{"--customer", "C-9", "--output", path("x.pdf")},
          "tallyvane-cli: the application \"PocketTally\" has no customer number \"C-9\"\n"},
@@ -109,9 +112,12 @@ TEST_F(LetterCommand, FailuresExitWithOneLine)
 
     // A template that is not on this computer is named, and stays in the database.
     QFile::remove(qpath("letters/thanks.rtf"));
-    const TRun r = run({"letter", path("db.zov"), "--app", "PocketTally", "--customer", "C-1", "--output",
-                        path("x.pdf")});
+    const TRun r = run(
+        {"letter", path("db.zov"), "--app", "PocketTally", "--customer", "C-1", "--output", path("x.pdf")});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "tallyvane-cli: the letter template \"letters\\\\thanks.rtf\" does not exist on this computer\n");
-    EXPECT_EQ(readBack(qpath("db.zov"))->GetApplication(0)->Details().LetterTemplateFile(), "letters\\thanks.rtf");
+    EXPECT_EQ(
+        r.err,
+        "tallyvane-cli: the letter template \"letters\\\\thanks.rtf\" does not exist on this computer\n");
+    EXPECT_EQ(readBack(qpath("db.zov"))->GetApplication(0)->Details().LetterTemplateFile(),
+              "letters\\thanks.rtf");
 }
