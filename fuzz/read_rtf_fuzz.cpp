@@ -27,6 +27,12 @@ namespace {
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tv::ensureGuiApplication();
+    // The font database fills its caches once; let that happen before the
+    // first input, so it does not count as that input's leak.
+    QTextDocument warmUp;
+    warmUp.setPlainText(QStringLiteral("warm up"));
+    warmUp.setPageSize(QSizeF(600, 800));
+    (void)warmUp.pageCount();
     return 0;
 }
 
@@ -52,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (second.toRawText() != first.toRawText())
         fault("the text changed in writing and reading", written);
     if (tv::writeRtf(second, secondPage) != written)
-        fault("a second round writes other bytes", written);
+        fault("a second round writes other bytes",
+              written + "\n--- second round:\n" + tv::writeRtf(second, secondPage));
     return 0;
 }

@@ -331,11 +331,33 @@ private:
             appendText(out, number);
             out += "\\tab}";
         }
+        // Neighbours that differ only in what RTF does not carry share one run.
+        QByteArray run;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.isValid())
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat f = fragment.charFormat();
+            if (f.isImageFormat() || (f.isAnchor() && !f.anchorHref().isEmpty())) {
+                if (!run.isEmpty())
+                    out += '}';
+                run.clear();
                 writeFragment(out, fragment);
+                continue;
+            }
+            QByteArray header;
+            writeCharFormat(header, f);
+            if (header != run) {
+                if (!run.isEmpty())
+                    out += '}';
+                out += '{';
+                out += header;
+                run = header;
+            }
+            appendText(out, fragment.text());
         }
+        if (!run.isEmpty())
+            out += '}';
         out += "\\par\n";
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
             out += "\\page";

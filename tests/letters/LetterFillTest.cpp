@@ -310,6 +310,12 @@ TEST(LetterFill, TheTemplateNeverChanges)
     // The copy keeps the template's formatting around the values.
     EXPECT_EQ(describe(*letter.document).substr(describe(*letter.document).find('\n')),
               before.substr(before.find('\n')));
+
+    // And its pictures.
+    const auto pictures = readRtfBytes(fixture("picture.rtf"));
+    const tv::TFilledLetter withPictures = tv::FillLetter(*pictures, tableValues(fullValues()));
+    ASSERT_TRUE(withPictures.document);
+    EXPECT_EQ(describe(*withPictures.document), describe(*pictures));
 }
 
 namespace {

@@ -117,6 +117,16 @@ TEST(Rtf, WriterEscapesEveryKindOfCharacter)
     EXPECT_EQ(readRtfBytes(rtf)->toRawText(), doc.toRawText());
 }
 
+// Found by the fuzz target: an explicit font that is the default one made
+// runs that read back as one, so the written form changed on a second round.
+TEST(Rtf, RunsThatLookAlikeAreWrittenAsOne)
+{
+    const auto doc = readRtfBytes("{\\rtf1{\\fonttbl{\\f0 Arial;}}See {\\f0 *} today.\\par}");
+    const QByteArray written = tv::writeRtf(*doc);
+    EXPECT_TRUE(written.contains("{\\f0\\fs24 See * today.}")) << written.toStdString();
+    EXPECT_EQ(tv::writeRtf(*readRtfBytes(written)), written);
+}
+
 TEST(Rtf, PicturesOfTheEditorAreKept)
 {
     QImage image(5, 7, QImage::Format_RGB32);
