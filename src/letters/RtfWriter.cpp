@@ -337,8 +337,8 @@ private:
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            const QTextCharFormat f = fragment.charFormat();
-            if (f.isImageFormat() || (f.isAnchor() && !f.anchorHref().isEmpty())) {
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() || (format.isAnchor() && !format.anchorHref().isEmpty())) {
                 if (!run.isEmpty())
                     out += '}';
                 run.clear();
@@ -346,7 +346,7 @@ private:
                 continue;
             }
             QByteArray header;
-            writeCharFormat(header, f);
+            writeCharFormat(header, format);
             if (header != run) {
                 if (!run.isEmpty())
                     out += '}';
