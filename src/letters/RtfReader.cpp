@@ -642,8 +642,9 @@ private:
         }
         if (s.dest == Dest::Skip)
             return;
-        if (m_skipChars > 0) {
-            // A control word stands in for a character of a \u fallback.
+        if (m_skipChars > 0 && word != "u") {
+            // A control word stands in for a character of a \u fallback; another
+            // \u never does (writers that leave out the fallback follow it with one).
             --m_skipChars;
             if (it == table.end() || !isDestination(it->second))
                 return;

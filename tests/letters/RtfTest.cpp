@@ -216,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"huge_numbers",
                     "{\\rtf1\\fs99999999999\\li-99999999999\\sb99999999999 x\\u99999999999?y}", "xy"},
         HostileCase{"bad_hex", "{\\rtf1 a\\'zzb\\'4", "ab"},
+        HostileCase{"unicode_without_fallback", "{\\rtf1\\uc1 \\u1046\\u1047\\u8220\\ldblquote x}",
+                    "\u0416\u0417\u201cx"},
         HostileCase{"lone_surrogates", "{\\rtf1 a\\u-10179?b\\u-8694?c}", "abc"},
         HostileCase{"skip_count_larger_than_the_rest", "{\\rtf1\\uc999999999 \\u65 bcd}", "A"},
         HostileCase{"control_characters",
