@@ -1162,6 +1162,14 @@ private:
         if (!pairHalf)
             m_highSurrogate = QChar(); // a lone half of a pair is dropped
         State& s = state();
+        // Controls, and the characters a document uses for its own structure,
+        // are no text (nor part of a font's name); a list level's text starts
+        // with its length as a control character.
+        if (s.dest != Dest::LevelText &&
+            ((ch.category() == QChar::Other_Control && ch != u'\t') ||
+             ch == QChar::ObjectReplacementCharacter || ch == QChar::ParagraphSeparator ||
+             ch == QChar(0xFDD0) || ch == QChar(0xFDD1)))
+            return;
         switch (s.dest) {
         case Dest::Text:
             break;
@@ -1188,11 +1196,6 @@ private:
             flushText();
             m_textProps = s.chr;
         }
-        // Controls, and the characters a document uses for its own structure, are no text.
-        if ((ch.category() == QChar::Other_Control && ch != u'\t') ||
-            ch == QChar::ObjectReplacementCharacter || ch == QChar::ParagraphSeparator ||
-            ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
-            return;
         ensureBlock();
         m_text += ch;
     }

@@ -225,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "b") +
                         QByteArray(1, '\0') + "c}",
                     "abc"},
+        // Found by the fuzz target: a font name the writer cannot write.
+        HostileCase{"control_character_as_font_name", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\'01;}}\\f1 x}",
+                    "x"},
         HostileCase{"undefined_font_and_colour", "{\\rtf1\\f99\\cf99\\cb-5\\ls77\\ilvl99 x\\par}", "x"},
         HostileCase{"unknown_words_and_destinations", "{\\rtf1\\foo12 a{\\*\\bar b}{\\baz c}\\q}", "ac"},
         HostileCase{"only_the_header", "{\\rtf", ""}),
