@@ -331,33 +331,44 @@ private:
             appendText(out, number);
             out += "\\tab}";
         }
-        // Neighbours that differ only in what RTF does not carry share one run.
+        // Neighbours that differ only in what RTF does not carry share one run
+        // (and one field, when they link to the same address).
         QByteArray run;
+        QString runLink;
+        const auto closeRun = [&] {
+            if (!run.isEmpty())
+                out += runLink.isEmpty() ? "}" : "}}}";
+            run.clear();
+            runLink.clear();
+        };
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
             const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() || (format.isAnchor() && !format.anchorHref().isEmpty())) {
-                if (!run.isEmpty())
-                    out += '}';
-                run.clear();
-                writeFragment(out, fragment);
-                continue;
-            }
+            const QString link = format.isAnchor() ? format.anchorHref() : QString();
             QByteArray header;
             writeCharFormat(header, format);
-            if (header != run) {
-                if (!run.isEmpty())
-                    out += '}';
+            if (header != run || link != runLink) {
+                closeRun();
+                if (!link.isEmpty()) {
+                    out += "{\\field{\\*\\fldinst HYPERLINK \"";
+                    appendText(out, QString(link).remove(u'"'));
+                    out += "\"}{\\fldrslt ";
+                }
                 out += '{';
                 out += header;
                 run = header;
+                runLink = link;
             }
-            appendText(out, fragment.text());
+            if (format.isImageFormat()) {
+                for (qsizetype i = 0; i < fragment.length(); ++i)
+                    writePicture(out, format.toImageFormat());
+            } else {
+                appendText(out, fragment.text());
+            }
         }
-        if (!run.isEmpty())
-            out += '}';
+        closeRun();
         out += "\\par\n";
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
             out += "\\page";
@@ -442,29 +453,6 @@ private:
         else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
             out += "\\sub";
         out += ' ';
-    }
-
-    void writeFragment(QByteArray& out, const QTextFragment& fragment)
-    {
-        const QTextCharFormat f = fragment.charFormat();
-        const bool link = f.isAnchor() && !f.anchorHref().isEmpty();
-        if (link) {
-            out += "{\\field{\\*\\fldinst HYPERLINK \"";
-            appendText(out, f.anchorHref().remove(u'"'));
-            out += "\"}{\\fldrslt ";
-        }
-        out += '{';
-        writeCharFormat(out, f);
-        if (f.isImageFormat()) {
-            const QTextImageFormat image = f.toImageFormat();
-            for (qsizetype i = 0; i < fragment.length(); ++i)
-                writePicture(out, image);
-        } else {
-            appendText(out, fragment.text());
-        }
-        out += '}';
-        if (link)
-            out += "}}";
     }
 
     void writePicture(QByteArray& out, const QTextImageFormat& f)

@@ -125,6 +125,13 @@ TEST(Rtf, RunsThatLookAlikeAreWrittenAsOne)
     const QByteArray written = tv::writeRtf(*doc);
     EXPECT_TRUE(written.contains("{\\f0\\fs24 See * today.}")) << written.toStdString();
     EXPECT_EQ(tv::writeRtf(*readRtfBytes(written)), written);
+
+    // The same for one link in two such runs: one field.
+    const auto link = readRtfBytes(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt A{\\f0 B}}}\\par}");
+    const QByteArray linked = tv::writeRtf(*link);
+    EXPECT_EQ(linked.count("HYPERLINK"), 1) << linked.toStdString();
+    EXPECT_EQ(tv::writeRtf(*readRtfBytes(linked)), linked);
 }
 
 TEST(Rtf, PicturesOfTheEditorAreKept)
