@@ -8,6 +8,7 @@
 #include "cli/MailCommand.h"
 #include "cli/MailSendCommand.h"
 #include "cli/NewsletterCommand.h"
+#include "cli/LetterCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/StationeryCommand.h"
 #include "cli/StatsCommand.h"
@@ -88,6 +89,7 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     registerStationeryCommands(app, ctx, registered);
     registerMailSendCommands(app, ctx, registered);
     registerNewsletterCommands(app, ctx, registered);
+    registerLetterCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.
