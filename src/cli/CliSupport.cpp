@@ -68,16 +68,6 @@ std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::st
     return std::make_unique<TApplicationList>(std::move(o));
 }
 
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
-{
-    bool ok = true;
-    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
-    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
-    if (!app)
-        throw TCliError("the database has no application named " + quotedText(name));
-    return app;
-}
-
 void saveNormalized(TApplicationList& list, const std::string& dbPath)
 {
     // A few values are adjusted by the readers (an empty currency reads as "$",

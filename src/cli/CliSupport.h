@@ -60,10 +60,6 @@ std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::st
 std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std::string& dbPath,
                                                IUserInterface& ui);
 
-// The application a name given on the command line (UTF-8) names; a
-// TCliError when the database has none of that name.
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
-
 // Writes `list` to `dbPath` through SaveToFile. The data first passes through
 // the file format's own reader, so the file holds exactly what any later read
 // gives back (and dumping and restoring it reproduces its bytes).
