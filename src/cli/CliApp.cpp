@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
 #include "cli/RestoreCommand.h"
@@ -77,6 +78,7 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     // Later groups of commands register here, each in its own file.
     TSubcommands registered;
     (void)registered;
+    registerExportCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

@@ -1,6 +1,7 @@
 #include "cli/CliSupport.h"
 
 #include "cli/CliUserInterface.h"
+#include "core/Cp1252.h"
 #include "core/Stream.h"
 
 #include <QDir>
@@ -41,6 +42,16 @@ std::string_view trimBlanks(std::string_view text)
 std::string quotedText(std::string_view utf8)
 {
     return nlohmann::json(std::string(utf8)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
+{
+    bool ok = true;
+    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
+    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
+    if (!app)
+        throw TCliError("the database has no application named " + quotedText(name));
+    return app;
 }
 
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,

@@ -45,6 +45,10 @@ std::string_view trimBlanks(std::string_view text);
 // that a message stays on one line whatever it quotes.
 std::string quotedText(std::string_view utf8);
 
+// The application of that name (UTF-8, trimmed as names are entered); a
+// TCliError when the database has none.
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
+
 // An empty database wired to the CLI's user interface; working files would go
 // next to `dbPath`.
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,

@@ -5,6 +5,7 @@
 #include "core/Cp1252.h"
 #include "core/DayNumber.h"
 #include "core/Stream.h"
+#include "exchange/ExchangeOptions.h"
 #include "import/ImportDriver.h"
 
 #include <QDir>
@@ -18,16 +19,6 @@
 namespace tv::cli {
 
 namespace {
-
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
-{
-    bool ok = true;
-    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
-    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
-    if (!app)
-        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
-    return app;
-}
 
 // Loads the database, runs the import the request describes on it and saves it.
 int importAndSave(const TCliContext& ctx, const TImportOptions& options, TImportRequest request,
@@ -94,7 +85,7 @@ int TImportDelimitedCommand::run(const TImportOptions& options, const std::strin
         if (!ok)
             throw TCliError(
                 fmt::format("--separator {}: not a Windows-1252 character", quotedText(separator)));
-        request.separator = separator == "Space" ? ' ' : cp1252.empty() ? '\0' : cp1252.front();
+        request.separator = ImportSeparatorChar(cp1252);
         return importAndSave(m_ctx, options, std::move(request), false);
     });
 }
