@@ -60,7 +60,8 @@ TDelimitedWriter::TDelimitedWriter(std::string separator) : m_separator(std::mov
 
 bool TDelimitedWriter::holdsMark(std::string_view text) const
 {
-    return std::any_of(text.begin(), text.end(), [this](char c) { return m_marks[static_cast<unsigned char>(c)]; });
+    return std::any_of(text.begin(), text.end(),
+                       [this](char c) { return m_marks[static_cast<unsigned char>(c)]; });
 }
 
 // A value may break neither its line nor its column: line breaks become
@@ -70,7 +71,7 @@ bool TDelimitedWriter::holdsMark(std::string_view text) const
 // a value cannot keep a run of blanks or a blank at either end.
 void TDelimitedWriter::appendValue(std::string& line, std::string_view value) const
 {
-    const bool plain = !IsFormulaLike(value) && !holdsMark(value) &&
+    const bool plain = !NeedsFormulaGuard(value) && !holdsMark(value) &&
                        value.find_first_of("\r\n") == std::string_view::npos &&
                        (!m_blanksOnly || value.find(' ') == std::string_view::npos);
     if (plain) {
@@ -78,7 +79,8 @@ void TDelimitedWriter::appendValue(std::string& line, std::string_view value) co
         return;
     }
     std::string v(value);
-    std::replace_if(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!m_separator.empty()) {
         std::string replaced;
         replaced.reserve(v.size());
@@ -100,9 +102,10 @@ void TDelimitedWriter::appendValue(std::string& line, std::string_view value) co
             collapsed.pop_back();
         v.swap(collapsed);
     }
-    if (IsFormulaLike(v))
+    if (NeedsFormulaGuard(v))
         v.insert(v.begin(), '\'');
-    std::replace_if(v.begin(), v.end(), [this](char c) { return m_marks[static_cast<unsigned char>(c)]; }, ' ');
+    std::replace_if(
+        v.begin(), v.end(), [this](char c) { return m_marks[static_cast<unsigned char>(c)]; }, ' ');
     line += v;
 }
 
@@ -117,7 +120,8 @@ std::string TDelimitedWriter::fee(const TKunde& customer) const
     const TNumberFormat& format = numberFormat();
     std::erase(text, format.thousandsSeparator);
     if (holdsMark(text))
-        std::replace(text.begin(), text.end(), format.decimalSeparator, format.decimalSeparator == '.' ? ',' : '.');
+        std::replace(text.begin(), text.end(), format.decimalSeparator,
+                     format.decimalSeparator == '.' ? ',' : '.');
     return text;
 }
 

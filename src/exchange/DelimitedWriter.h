@@ -25,7 +25,11 @@
 //   blanks), blanks at either end of a value (the import trims them; it adds
 //   one blank after the address, which it joins with an empty second line);
 // - an e-mail address that fails the import's plausibility test, which the
-//   import drops.
+//   import drops;
+// - a fee above 131,071.99, which the import reads in single precision and so
+//   no longer to the cent;
+// - a registration date outside the years 1 to 9999, for which the import
+//   takes the day of the import.
 // Values a spreadsheet would run as formulas get a leading apostrophe, which
 // the import removes again. The import splits at one character, the first of
 // the separator, so a file written with "Space" (two blanks) or with a

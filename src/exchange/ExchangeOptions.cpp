@@ -44,15 +44,15 @@ int settingOf(TExportKind kind)
 
 const std::vector<std::string>& ExportSeparatorEntries()
 {
-    static const std::vector<std::string> entries = {";", "# ", "~", "/", "\\", ">", ">",
-                                                     "| ", ".", ";", ":", "*", "+"};
+    static const std::vector<std::string> entries = {";",  "# ", "~", "/", "\\", ">", ">",
+                                                     "| ", ".",  ";", ":", "*",  "+"};
     return entries;
 }
 
 const std::vector<std::string>& ImportSeparatorEntries()
 {
-    static const std::vector<std::string> entries = {"; ",  "Space", "# ", "~  ", "/ ", "\\  ", "> ",
-                                                     "> ",  "| ",    ". ", "; ",  ": ", "* ",   "+ "};
+    static const std::vector<std::string> entries = {"; ", "Space", "# ", "~  ", "/ ", "\\  ", "> ",
+                                                     "> ", "| ",    ". ", "; ",  ": ", "* ",   "+ "};
     return entries;
 }
 

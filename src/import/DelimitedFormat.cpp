@@ -13,13 +13,25 @@ bool IsFormulaLike(std::string_view value)
         return false;
     if (value.front() == '=' || value.front() == '@')
         return true;
-    return (value.front() == '+' || value.front() == '-') && value.size() > 1 &&
-           !(value[1] >= '0' && value[1] <= '9');
+    if ((value.front() != '+' && value.front() != '-') || value.size() == 1)
+        return false;
+    // A number or a phone number after the sign: digits with the marks that
+    // write them ("-1,234.50", "+49 (30) 1234-5").
+    const std::string_view rest = value.substr(1);
+    const bool numeric = rest.find_first_not_of("0123456789 .,()/-") == std::string_view::npos &&
+                         rest.find_first_of("0123456789") != std::string_view::npos;
+    return !numeric;
+}
+
+bool NeedsFormulaGuard(std::string_view value)
+{
+    const std::size_t text = value.find_first_not_of('\'');
+    return text != std::string_view::npos && IsFormulaLike(value.substr(text));
 }
 
 std::string_view WithoutFormulaGuard(std::string_view value)
 {
-    if (value.size() > 1 && value.front() == '\'' && IsFormulaLike(value.substr(1)))
+    if (!value.empty() && value.front() == '\'' && NeedsFormulaGuard(value.substr(1)))
         value.remove_prefix(1);
     return value;
 }

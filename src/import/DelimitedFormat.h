@@ -34,13 +34,17 @@ inline constexpr std::array<const char*, 21> kDelimitedHeader = {
 };
 
 // A value a spreadsheet program would run as a formula: it starts with "=" or
-// "@", or with "+" or "-" followed by anything but a digit (so "+49 30 1234"
-// and "-12.50" stay numbers). The export writes such a value behind an
-// apostrophe, which spreadsheets take as "this is text".
+// "@", or with "+" or "-" followed by anything but a number (so "+49 30 1234"
+// and "-12.50" stay as they are, "-2+cmd" does not). The export writes such a
+// value behind an apostrophe, which spreadsheets take as "this is text".
 bool IsFormulaLike(std::string_view value);
 
-// The value as it was before the export guarded it: a leading apostrophe goes
-// when what follows it is formula-like.
+// Whether the export writes the value behind an apostrophe: it is
+// formula-like after any apostrophes it starts with. Those are guarded too, so
+// that the import, which takes one apostrophe away, gives "'=x" back as it was.
+bool NeedsFormulaGuard(std::string_view value);
+
+// The value as it was before the export guarded it.
 std::string_view WithoutFormulaGuard(std::string_view value);
 
 // True for the export's header line, which names the columns and is no customer.
