@@ -8,20 +8,49 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace tv {
 
 namespace {
 
-std::string addressKey(std::string_view address)
+// An address as the de-duplication compares it: without blanks and control
+// characters at either end, ASCII letters in either case alike.
+std::string_view addressKey(std::string_view address)
 {
-    std::string key = Trim(address);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    while (!address.empty() && static_cast<unsigned char>(address.front()) <= ' ')
+        address.remove_prefix(1);
+    while (!address.empty() && static_cast<unsigned char>(address.back()) <= ' ')
+        address.remove_suffix(1);
+    return address;
 }
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct TAddressHash
+{
+    std::size_t operator()(std::string_view key) const
+    {
+        std::size_t h = 14695981039346656037ull; // FNV-1a
+        for (char c : key)
+            h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct TAddressEqual
+{
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return asciiLower(x) == asciiLower(y);
+               });
+    }
+};
 
 bool taken(const TKunde& c, const TExportOptions& options)
 {
@@ -41,6 +70,18 @@ void appendNameText(std::string& line, std::string_view name)
     }
 }
 
+void appendMailingListLine(std::string& line, const TKunde& customer)
+{
+    line += '"';
+    appendNameText(line, customer.text(TKunde::kFirstName));
+    line += ' ';
+    appendNameText(line, customer.text(TKunde::kLastName));
+    line += "\" <";
+    for (char c : customer.text(TKunde::kEMail))
+        line += (c == '\r' || c == '\n') ? ' ' : c;
+    line += '>';
+}
+
 } // namespace
 
 std::vector<const TKunde*> SelectExportCustomers(const TApplicationList& list, const TSharewareApp* current,
@@ -54,13 +95,15 @@ std::vector<const TKunde*> SelectExportCustomers(const TApplicationList& list, c
                     out.push_back(c);
         return out;
     }
-    std::unordered_set<std::string> addresses;
+    // The keys are views into the customers' own texts, which stay put while the selection is used.
+    std::unordered_set<std::string_view, TAddressHash, TAddressEqual> addresses;
+    addresses.reserve(list.AllCustomers().size());
     for (const auto& app : list.Applications())
         for (const TKunde* c : app->CustomerList()) {
             if (!taken(*c, options))
                 continue;
-            std::string key = addressKey(c->text(TKunde::kEMail));
-            if (!key.empty() && !addresses.insert(std::move(key)).second)
+            const std::string_view key = addressKey(c->text(TKunde::kEMail));
+            if (!key.empty() && !addresses.insert(key).second)
                 continue;
             out.push_back(c);
         }
@@ -69,14 +112,8 @@ std::vector<const TKunde*> SelectExportCustomers(const TApplicationList& list, c
 
 std::string MailingListLine(const TKunde& customer)
 {
-    std::string line = "\"";
-    appendNameText(line, customer.text(TKunde::kFirstName));
-    line += ' ';
-    appendNameText(line, customer.text(TKunde::kLastName));
-    line += "\" <";
-    for (char c : customer.text(TKunde::kEMail))
-        line += (c == '\r' || c == '\n') ? ' ' : c;
-    line += '>';
+    std::string line;
+    appendMailingListLine(line, customer);
     return line;
 }
 
@@ -98,13 +135,16 @@ TExportContent BuildExport(TExportKind kind, const TApplicationList& list, const
         return content;
     }
     std::string& bytes = content.bytes;
-    bytes.reserve(customers.size() * (writer ? 200 : 60));
+    bytes.reserve(customers.size() * (writer ? 256 : 64));
     if (writer && options.header) {
         bytes += writer->HeaderLine();
         bytes += "\r\n";
     }
     for (const TKunde* c : customers) {
-        bytes += writer ? writer->WriteDelimitedLine(*c, c->Application()->Name()) : MailingListLine(*c);
+        if (writer)
+            writer->appendLine(bytes, *c, c->Application()->Name());
+        else
+            appendMailingListLine(bytes, *c);
         bytes += "\r\n";
     }
     content.customers = static_cast<long>(customers.size());

@@ -56,6 +56,11 @@ TDelimitedWriter::TDelimitedWriter(std::string separator) : m_separator(std::mov
         if (c != ' ')
             m_marks.set(static_cast<unsigned char>(c));
     m_blanksOnly = m_marks.none();
+    m_special = m_marks;
+    m_special.set('\r');
+    m_special.set('\n');
+    if (m_blanksOnly)
+        m_special.set(' ');
 }
 
 bool TDelimitedWriter::holdsMark(std::string_view text) const
@@ -71,9 +76,9 @@ bool TDelimitedWriter::holdsMark(std::string_view text) const
 // a value cannot keep a run of blanks or a blank at either end.
 void TDelimitedWriter::appendValue(std::string& line, std::string_view value) const
 {
-    const bool plain = !NeedsFormulaGuard(value) && !holdsMark(value) &&
-                       value.find_first_of("\r\n") == std::string_view::npos &&
-                       (!m_blanksOnly || value.find(' ') == std::string_view::npos);
+    const bool plain = std::none_of(value.begin(), value.end(),
+                                    [this](char c) { return m_special[static_cast<unsigned char>(c)]; }) &&
+                       !NeedsFormulaGuard(value);
     if (plain) {
         line += value;
         return;
@@ -136,7 +141,15 @@ std::string TDelimitedWriter::HeaderLine() const
     return line;
 }
 
-std::string TDelimitedWriter::WriteDelimitedLine(const TKunde& c, std::string_view applicationName) const
+std::string TDelimitedWriter::WriteDelimitedLine(const TKunde& customer,
+                                                 std::string_view applicationName) const
+{
+    std::string line;
+    appendLine(line, customer, applicationName);
+    return line;
+}
+
+void TDelimitedWriter::appendLine(std::string& out, const TKunde& c, std::string_view applicationName) const
 {
     using K = TKunde;
     const std::string date = dateColumn(c.RegistrationDate());
@@ -167,14 +180,11 @@ std::string TDelimitedWriter::WriteDelimitedLine(const TKunde& c, std::string_vi
         c.text(K::kOrderID),
     };
     static_assert(std::size(values) == kDelimitedHeader.size());
-    std::string line;
-    line.reserve(256);
     for (std::size_t i = 0; i < std::size(values); ++i) {
         if (i)
-            line += m_separator;
-        appendValue(line, values[i]);
+            out += m_separator;
+        appendValue(out, values[i]);
     }
-    return line;
 }
 
 } // namespace tv

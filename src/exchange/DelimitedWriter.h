@@ -58,6 +58,8 @@ public:
     // The customer's line, without the line end; `applicationName` fills the
     // application column. The customer is not changed.
     std::string WriteDelimitedLine(const TKunde& customer, std::string_view applicationName) const;
+    // The same, appended to `out`.
+    void appendLine(std::string& out, const TKunde& customer, std::string_view applicationName) const;
 
 private:
     void appendValue(std::string& line, std::string_view value) const;
@@ -65,7 +67,8 @@ private:
     bool holdsMark(std::string_view text) const;
 
     std::string m_separator;
-    std::bitset<256> m_marks; // the separator's characters other than the blank
+    std::bitset<256> m_marks;   // the separator's characters other than the blank
+    std::bitset<256> m_special; // the characters a value cannot keep as they are
     bool m_blanksOnly = false;
 };
 
