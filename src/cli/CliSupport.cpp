@@ -32,11 +32,7 @@ QString filePath(const std::string& argument)
 
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
+    return TrimView(text);
 }
 
 std::string quotedText(std::string_view utf8)

@@ -88,7 +88,7 @@ std::string utf8ToCp1252(std::string_view utf8, bool* ok)
     return qStringToCp1252(s, ok);
 }
 
-std::string Trim(std::string_view text)
+std::string_view TrimView(std::string_view text)
 {
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     std::size_t b = 0;
@@ -97,7 +97,12 @@ std::string Trim(std::string_view text)
         ++b;
     while (e > b && blank(text[e - 1]))
         --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
+}
+
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimView(text));
 }
 
 char UpperChar(char c)

@@ -21,6 +21,7 @@ std::string qStringToCp1252(const QString& text, bool* ok = nullptr);
 
 // Removes bytes up to and including the space (blanks and control characters) at both ends.
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);
 
 // Windows-1252 aware case mapping (ASCII plus the accented letters of the code page).
 char UpperChar(char c);

@@ -15,22 +15,13 @@ namespace tv {
 
 namespace {
 
-// An address as the de-duplication compares it: without blanks and control
-// characters at either end, ASCII letters in either case alike.
-std::string_view addressKey(std::string_view address)
-{
-    while (!address.empty() && static_cast<unsigned char>(address.front()) <= ' ')
-        address.remove_prefix(1);
-    while (!address.empty() && static_cast<unsigned char>(address.back()) <= ' ')
-        address.remove_suffix(1);
-    return address;
-}
-
 char asciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Addresses are compared without blanks and control characters at either end
+// (TrimView), ASCII letters in either case alike.
 struct TAddressHash
 {
     std::size_t operator()(std::string_view key) const
@@ -102,7 +93,7 @@ std::vector<const TKunde*> SelectExportCustomers(const TApplicationList& list, c
         for (const TKunde* c : app->CustomerList()) {
             if (!taken(*c, options))
                 continue;
-            const std::string_view key = addressKey(c->text(TKunde::kEMail));
+            const std::string_view key = TrimView(c->text(TKunde::kEMail));
             if (!key.empty() && !addresses.insert(key).second)
                 continue;
             out.push_back(c);
