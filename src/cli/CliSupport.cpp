@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
@@ -40,16 +41,6 @@ std::string quotedText(std::string_view utf8)
     return nlohmann::json(std::string(utf8)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
-{
-    bool ok = true;
-    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
-    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
-    if (!app)
-        throw TCliError("the database has no application named " + quotedText(name));
-    return app;
-}
-
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
                                            IUserInterface& ui)
 {
@@ -78,6 +69,16 @@ void saveNormalized(TApplicationList& list, const std::string& dbPath)
     std::string error;
     if (!list.SaveToFile(filePath(dbPath), &error))
         throw TCliError("cannot write " + dbPath + ": " + error);
+}
+
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name)
+{
+    bool ok = true;
+    const std::string cp1252(trimBlanks(utf8ToCp1252(name, &ok)));
+    TSharewareApp* app = ok ? list.FindByName(cp1252) : nullptr;
+    if (!app)
+        throw TCliError(fmt::format("the database has no application named {}", quotedText(name)));
+    return app;
 }
 
 int runGuarded(const TCliContext& ctx, const std::function<int()>& body)

@@ -45,10 +45,6 @@ std::string_view trimBlanks(std::string_view text);
 // that a message stays on one line whatever it quotes.
 std::string quotedText(std::string_view utf8);
 
-// The application of that name (UTF-8, trimmed as names are entered); a
-// TCliError when the database has none.
-TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
-
 // An empty database wired to the CLI's user interface; working files would go
 // next to `dbPath`.
 std::unique_ptr<TApplicationList> makeList(const TCliContext& ctx, const std::string& dbPath,
@@ -63,6 +59,10 @@ std::unique_ptr<TApplicationList> loadDatabase(const TCliContext& ctx, const std
 // the file format's own reader, so the file holds exactly what any later read
 // gives back (and dumping and restoring it reproduces its bytes).
 void saveNormalized(TApplicationList& list, const std::string& dbPath);
+
+// The application of `list` named `name` (UTF-8, trimmed as the dialogs trim
+// names); a TCliError when there is none.
+TSharewareApp* findApplication(const TApplicationList& list, const std::string& name);
 
 // Runs `body`, turning every escaping exception into one line on ctx.err and
 // the exit code 1.
