@@ -3,6 +3,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/HistoryCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
 #include "cli/LetterCommand.h"
@@ -90,6 +91,7 @@ int runCli(const std::vector<std::string>& args, const TCliContext& ctx)
     registerMailSendCommands(app, ctx, registered);
     registerNewsletterCommands(app, ctx, registered);
     registerLetterCommands(app, ctx, registered);
+    registerExportCommands(app, ctx, registered);
 
     try {
         // CLI11 takes the arguments last to first.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <istream>

@@ -5,6 +5,7 @@
 #include "core/Cp1252.h"
 #include "core/DayNumber.h"
 #include "core/Stream.h"
+#include "exchange/ExchangeOptions.h"
 #include "import/ImportDriver.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ int TImportDelimitedCommand::run(const TImportOptions& options, const std::strin
         if (!ok)
             throw TCliError(
                 fmt::format("--separator {}: not a Windows-1252 character", quotedText(separator)));
-        request.separator = separator == "Space" ? ' ' : cp1252.empty() ? '\0' : cp1252.front();
+        request.separator = ImportSeparatorChar(cp1252);
         return importAndSave(m_ctx, options, std::move(request), false);
     });
 }

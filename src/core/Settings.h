@@ -36,7 +36,13 @@ enum TSettingIndex : int
     kSetSmtpTlsMode = 34,
     kSetStatsStep = 35,
     kSetStatsStepUnit = 36,
-    kSettingCount = 37
+    kSettingCount = 37,
+
+    // Values beyond the store a first start writes: they start out unset
+    // ("0" from Get), and their readers supply the defaults.
+    kSetMailingListExport = 37, // the mailing list export's choices
+    kSetCustomerExport = 38,    // the delimited customer export's choices
+    kSetCustomerImport = 39,    // the delimited customer import's choices
 };
 
 // Settings value 22 as a first start has it: the customer list's columns in

@@ -1,5 +1,6 @@
 #include "import/FieldRules.h"
 
+#include "import/DelimitedFormat.h"
 #include "import/ServiceRegistry.h"
 #include "import/TextUtil.h"
 
@@ -350,7 +351,7 @@ bool readDelimited(const TNotification& notification, TFieldKind kind, char sepa
             continue;
         const std::vector<std::string> columns = SplitColumns(notification.lines.front(), separator);
         if (column < columns.size())
-            value = Trim(columns[column]);
+            value = std::string(WithoutFormulaGuard(Trim(columns[column])));
         break;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "core/CustomerNumber.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "import/DelimitedFormat.h"
 #include "import/FieldRules.h"
 #include "import/ImportLogs.h"
 #include "import/NotificationFields.h"
@@ -179,6 +180,9 @@ TImportResult TImportRun::run(std::string text)
             // A blank line of a delimited file is no customer; importing it would
             // add a nameless entry (or match the first customer by its empty name).
             if (m_request.delimited && importtext::Trim(notification.lines.front()).empty())
+                continue;
+            // Nor is the header line our own export may begin with.
+            if (m_request.delimited && IsDelimitedHeader(notification.lines.front(), m_request.separator))
                 continue;
             importOne(notification,
                       m_request.delimited ? TService::Delimited : RecognizeService(notification));

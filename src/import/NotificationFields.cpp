@@ -140,10 +140,36 @@ TReadFields ReadNotificationFields(const std::vector<std::string>& countryCodes,
 
 namespace {
 
-// The price a notification states ("$19.95", "Euro12,50"), or the
-// application's list price times the licences when it states none or cannot
-// be read. Raises when even the list price does not fit.
-bool statedPrice(const std::string& priceText, std::int32_t& cents, std::string& currency)
+// The amount with its grouping marks taken out, so that "1,234.50" and
+// "1.234,50" read as 1234.50: the last "." or "," is the decimal mark, the
+// other mark, and the decimal mark when it occurs more than once, group digits.
+std::string withoutGrouping(std::string amount)
+{
+    const std::size_t last = amount.find_last_of(".,");
+    if (last == std::string::npos)
+        return amount;
+    const char decimal = amount[last];
+    const char other = decimal == '.' ? ',' : '.';
+    const bool decimalGroups = amount.find(decimal) != last;
+    std::string out;
+    out.reserve(amount.size());
+    for (char c : amount)
+        if (c != other && !(decimalGroups && c == decimal))
+            out.push_back(c);
+    return out;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The price a notification states ("$19.95", "Euro12,50"); a bare amount
+// ("1,234.50", as the delimited export writes fees) is in the author's
+// currency. False when there is none or it cannot be read, so that the
+// caller falls back to the list price.
+bool statedPrice(const std::string& priceText, bool authorUsesDollars, std::int32_t& cents,
+                 std::string& currency)
 {
     if (priceText.empty())
         return false;
@@ -151,11 +177,15 @@ bool statedPrice(const std::string& priceText, std::int32_t& cents, std::string&
     if (priceText.front() == '$') {
         currency = kCurrencyDollar;
         amount = priceText.substr(1);
+    } else if (isDigit(priceText.front()) ||
+               (priceText.size() > 1 && priceText.front() == '-' && isDigit(priceText[1]))) {
+        currency = authorUsesDollars ? kCurrencyDollar : kCurrencyEuro;
+        amount = priceText;
     } else {
         currency = kCurrencyEuro;
         amount = importtext::CopyFrom(priceText, 5);
     }
-    const double hundredths = static_cast<double>(ParseDecimal(amount, 2)) * 100.0;
+    const double hundredths = static_cast<double>(ParseDecimal(withoutGrouping(amount), 2)) * 100.0;
     // Out of range for the stored cents: not a price this program can keep.
     if (!std::isfinite(hundredths) || std::fabs(hundredths) > 2.0e9)
         return false;
@@ -173,15 +203,15 @@ bool statedPrice(const std::string& priceText, std::int32_t& cents, std::string&
 
 void setPrice(TKunde& customer, const std::string& priceText, const TSharewareApp& app)
 {
+    const TApplicationList* list = app.list();
+    const bool dollars = !list || list->Author().DefaultCurrency() == kCurrencyDollar;
     std::int32_t cents = 0;
     std::string currency;
-    if (statedPrice(priceText, cents, currency)) {
+    if (statedPrice(priceText, dollars, cents, currency)) {
         customer.SetPriceCents(cents);
         customer.SetCurrency(currency);
         return;
     }
-    const TApplicationList* list = app.list();
-    const bool dollars = !list || list->Author().DefaultCurrency() == kCurrencyDollar;
     const std::int64_t unit =
         parseIntegerText(dollars ? app.Details().PriceUSCents() : app.Details().PriceEuroCents(), 0);
     if (unit < std::numeric_limits<std::int32_t>::min() || unit > std::numeric_limits<std::int32_t>::max())

@@ -486,6 +486,15 @@ TEST_F(ImportDriver, DelimitedLinesWithPricesAndCurrencies)
         {"A;Four;;a4@example.com;;;;;;;;;two;;", 1000, "$", 1}, // not an integer: one copy
         {"A;Five;;a5@example.com;;;;;;;;;1;;$99999999999.00", 1000, "$", 1}, // out of range: the list price
         {"A;Six;;a6@example.com;;;;;;;;;1;;$EUR 12,50", 0, "$", 1},          // a number part that reads as 0
+        // A bare amount, as the delimited export writes fees, is in the author's currency.
+        {"A;Seven;;a7@example.com;;;;;;;;;1;;1,234.50", 123450, "$", 1},
+        {"A;Eight;;a8@example.com;;;;;;;;;1;;1.234,50", 123450, "$", 1},
+        {"A;Nine;;a9@example.com;;;;;;;;;1;;-12.50", -1250, "$", 1},
+        {"A;Ten;;a10@example.com;;;;;;;;;1;;19.95 EUR", 1995, "$", 1},
+        // Grouping marks are no decimal marks, whatever the currency.
+        {"A;Eleven;;a11@example.com;;;;;;;;;1;;$1,234.50", 123450, "$", 1},
+        {"A;Twelve;;a12@example.com;;;;;;;;;1;;Euro 1.234.567,00", 123456700, "Euro", 1},
+        {"A;Thirteen;;a13@example.com;;;;;;;;;1;;$1,234,567", 123456700, "$", 1},
     };
     std::string text;
     for (const Case& c : cases)
@@ -505,14 +514,34 @@ TEST_F(ImportDriver, DelimitedLinesWithPricesAndCurrencies)
     }
 }
 
-TEST_F(ImportDriver, EuroAuthorsGetTheEuroListPrice)
+TEST_F(ImportDriver, EuroAuthorsGetTheEuroListPriceAndBareAmountsInEuro)
 {
     list->Author().SetDefaultCurrency("Euro");
-    auto r = request("A;Lee;;a@example.com;;;;;;;;;2;;\r\n");
+    auto r = request("A;Lee;;a@example.com;;;;;;;;;2;;\r\n"
+                     "B;Lee;;b@example.com;;;;;;;;;2;;1,995.00\r\n");
+    r.delimited = true;
+    expectCounts(tv::ImportNotifications(*list, r), 2, 0, 0);
+    EXPECT_EQ(app->GetCustomer(1)->PriceCents(), 1800);
+    EXPECT_EQ(app->GetCustomer(1)->Currency(), "Euro");
+    EXPECT_EQ(app->GetCustomer(0)->PriceCents(), 199500);
+    EXPECT_EQ(app->GetCustomer(0)->Currency(), "Euro");
+}
+
+TEST_F(ImportDriver, DelimitedHeaderLineAndFormulaGuardsOfTheExport)
+{
+    auto r = request("FirstName; LastName; Company; EMail; Address\r\n"
+                     "'=Ann; '-cmd; '@Home; ann@example.com; ''=x; '+49 30 1234; ; ; ; ; ; ; ; 'plain\r\n");
     r.delimited = true;
     expectCounts(tv::ImportNotifications(*list, r), 1, 0, 0);
-    EXPECT_EQ(app->GetCustomer(0)->PriceCents(), 1800);
-    EXPECT_EQ(app->GetCustomer(0)->Currency(), "Euro");
+    ASSERT_EQ(app->CustomerCount(), 1u);
+    const tv::TKunde* ann = app->GetCustomer(0);
+    EXPECT_EQ(ann->FirstName(), "=Ann");
+    EXPECT_EQ(ann->LastName(), "-cmd");
+    EXPECT_EQ(ann->Company(), "@Home");
+    EXPECT_EQ(ann->Address(), "'=x ");
+    EXPECT_EQ(ann->City(), "'+49 30 1234")
+        << "a number needs no guard, so this apostrophe is the value's own";
+    EXPECT_EQ(ann->Comments(), "'plain");
 }
 
 TEST_F(ImportDriver, DelimitedFileReadsEveryLineFromTheEnd)
