@@ -2,8 +2,8 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"
-#include "cli/HistoryCommand.h"
 #include "cli/ExportCommand.h"
+#include "cli/HistoryCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/InitCommand.h"
 #include "cli/LetterCommand.h"
