@@ -313,23 +313,24 @@ private slots:
         TFileDialogs::clear();
     }
 
-    void anExportImportsBackIntoAnotherApplicationAndUndoes()
+    void anExportImportsBackIntoAnotherDatabaseAndUndoes()
     {
-        TGuiFixture f;
-        auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        fillCustomers(w->list());
-        TExportOptions o =
+        // The source database: its export, as the library writes it.
+        TGuiFixture source;
+        auto from = source.startWithApplication(QStringLiteral("Alpha"));
+        fillCustomers(from->list());
+        const TExportOptions o =
             exportOptions(TExportScope::CurrentApplication,
                           {kStatusRegistered, kStatusBetatester, kStatusPress}, false, true, ";");
         const TExportContent content =
-            BuildExport(TExportKind::Customers, w->list(), w->list().CurrentApplication(), o);
+            BuildExport(TExportKind::Customers, from->list(), from->list().CurrentApplication(), o);
+        const TSharewareApp* alpha = from->list().FindByName("Alpha");
+
+        TGuiFixture f;
         const QString path = f.dir.filePath(QStringLiteral("exported.txt"));
         writeFile(path, QByteArray::fromStdString(content.bytes));
-
-        TSharewareApp* gamma = w->list().AddApplication("Gamma");
-        w->refreshSelectors();
-        w->makeCurrent(gamma);
-        w->customerPage().RebuildCustomerList();
+        auto w = f.startWithApplication(QStringLiteral("Gamma"));
+        TSharewareApp* gamma = w->list().CurrentApplication();
 
         // Cancel in the dialog does nothing; OK waits for an existing file.
         bool okBeforeFile = true;
@@ -366,7 +367,6 @@ private slots:
         QVERIFY2(imported.startsWith(QStringLiteral("3 customer(s)")), qPrintable(imported));
 
         gamma = w->list().CurrentApplication();
-        const TSharewareApp* alpha = w->list().FindByName("Alpha");
         QCOMPARE(gamma->CustomerCount(), alpha->CustomerCount());
         QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 3);
         // The file's last line is read first; line breaks and separators in
@@ -394,7 +394,6 @@ private slots:
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
         w->action(QStringLiteral("Undo"))->trigger();
         QCOMPARE(w->list().FindByName("Gamma")->CustomerCount(), std::size_t{0});
-        QCOMPARE(w->list().FindByName("Alpha")->CustomerCount(), std::size_t{3});
         QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 0);
     }
 
