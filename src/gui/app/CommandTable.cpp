@@ -4,6 +4,7 @@
 #include "gui/app/GeneralCommands.h"
 #include "gui/applications/ApplicationPage.h"
 #include "gui/customers/CustomerPage.h"
+#include "gui/exchange/ExchangeCommands.h"
 #include "gui/history/BugPage.h"
 #include "gui/history/HistoryPage.h"
 #include "gui/letters/LetterPage.h"
@@ -107,7 +108,8 @@ const std::vector<TCommandRow>& commandTable()
          "Print Letter for Selected Customer", ""},
         {C::SetToRegistered, kCustomers, "Set Selected Customer's Status To \"Registered\"", nullptr,
          "Ctrl+R", handledBy<&TCustomerPage::SetToRegisteredExecute>},
-        {C::ImportFromOtherDatabase, kCustomers, "Import Customers From Other Database...", nullptr, ""},
+        {C::ImportFromOtherDatabase, kCustomers, "Import Customers From Other Database...", nullptr, "",
+         ImportFromOtherDatabaseExecute},
 
         // The window's own.
         {C::Undo, kGeneral, "&Undo", "Undo last action", "Ctrl+Z", UndoExecute,
@@ -119,8 +121,9 @@ const std::vector<TCommandRow>& commandTable()
         {C::SaveDatabaseCopy, kGeneral, "&Save A Database Backup Copy...", "Save A Database Backup Copy", "",
          SaveDatabaseCopyExecute},
         {C::ShowHelp, kGeneral, "&Help...", "Show Online Help", "", ShowHelpExecute},
-        {C::ExportCustomers, kGeneral, "&Export Customers To Other Database...", nullptr, ""},
-        {C::ExportMailingList, kGeneral, "Export &Mailing List...", nullptr, ""},
+        {C::ExportCustomers, kGeneral, "&Export Customers To Other Database...", nullptr, "",
+         ExportCustomersExecute},
+        {C::ExportMailingList, kGeneral, "Export &Mailing List...", nullptr, "", ExportMailingListExecute},
         {C::Exit, kGeneral, "&Exit", nullptr, "", closeWindow},
         {C::CalculateDownloadTime, kGeneral, "&Calculate Download Time...", nullptr, "",
          CalculateDownloadTimeExecute},

@@ -6,6 +6,8 @@
 #include "gui/customers/AddCustomerForm.h"
 #include "gui/customers/CustomerFindForm.h"
 #include "gui/customers/CustomerPage.h"
+#include "gui/exchange/ImportCustomersFromDatabaseForm.h"
+#include "gui/exchange/MailingListExportForm.h"
 #include "gui/import/ImportFileForm.h"
 #include "gui/import/ParsingResults.h"
 #include "gui/settings/OptionsForm.h"
@@ -50,6 +52,13 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
     }
     if (name == QLatin1String("import") && list.CurrentApplication())
         return new TImportFileForm(cp1252ToQString(list.CurrentApplication()->Name()), &window);
+    if (name == QLatin1String("import-delimited") && list.CurrentApplication())
+        return new TImportCustomersFromDatabaseForm(cp1252ToQString(list.CurrentApplication()->Name()),
+                                                    &window);
+    if (name == QLatin1String("export-customers"))
+        return new TMailingListExportForm(TExportKind::Customers, &window);
+    if (name == QLatin1String("mailing-list"))
+        return new TMailingListExportForm(TExportKind::MailingList, &window);
     if (name == QLatin1String("results"))
         return new TParsingResults(120, 3, 2, list.Paths().dataDir, &window);
     if (name == QLatin1String("unpaid")) {
@@ -76,8 +85,10 @@ TScreenshotHarness::TScreenshotHarness(QCommandLineParser& parser)
       m_tab(QStringLiteral("screenshot-tab"), QStringLiteral("Tab to show for --screenshot (0 to 7)."),
             QStringLiteral("N")),
       m_dialog(QStringLiteral("screenshot-dialog"),
-               QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name, customer, "
-                              "new-customer, import, results, unpaid, find or screen."),
+               QStringLiteral(
+                   "Dialog to picture for --screenshot: settings, download-time, name, customer, "
+                   "new-customer, import, import-delimited, export-customers, mailing-list, results, unpaid, "
+                   "find or screen."),
                QStringLiteral("NAME"))
 {
     parser.addOptions({m_file, m_size, m_tab, m_dialog});

@@ -45,8 +45,9 @@ const std::map<THelpContext, QString>& contextPages()
         {C::Exit, QStringLiteral("main-window.html")},
         {C::DownloadTime, QStringLiteral("download-time.html")},
         {C::Statistics, QStringLiteral("later.html")},
-        {C::MailingListExport, QStringLiteral("later.html")},
-        {C::CustomerExport, QStringLiteral("later.html")},
+        {C::MailingListDialog, QStringLiteral("exchange.html#mailing")},
+        {C::MailingListExport, QStringLiteral("exchange.html#mailing")},
+        {C::CustomerExport, QStringLiteral("exchange.html#export")},
         {C::UnpaidOrders, QStringLiteral("unpaid.html")},
         {C::Settings, QStringLiteral("settings.html")},
         {C::TopToolBar, QStringLiteral("main-window.html")},
@@ -82,6 +83,9 @@ const std::map<QString, QString>& topicPages()
         {QStringLiteral("IDH_Registration_Services_Import_Filters"),
          QStringLiteral("importing.html#services")},
         {QStringLiteral("IDH_Menu_Utilities_Look_for_unpaid_licenses"), QStringLiteral("unpaid.html")},
+        {QStringLiteral("hpad2072"), QStringLiteral("exchange.html#import")},
+        {QStringLiteral("IDH_Export_Mailing_List"), QStringLiteral("exchange.html#mailing")},
+        {QStringLiteral("IDH_Export_Customer_List"), QStringLiteral("exchange.html#export")},
     };
     return pages;
 }

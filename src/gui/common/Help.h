@@ -23,6 +23,7 @@ public:
         Menus = 2000,
         Exit = 2040,
         DownloadTime = 2050,
+        MailingListDialog = 2035,
         Statistics = 2060,
         MailingListExport = 2070,
         CustomerExport = 2071,
