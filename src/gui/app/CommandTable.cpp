@@ -154,18 +154,27 @@ const std::vector<TCommandRow>& commandTable()
         {C::ChooseFont, kLetters, "&Choose Font...", "Choose Font", ""},
 
         // The history tab.
-        {C::AddHistoryItem, kHistory, "Add &New Item", "Add New Item", ""},
-        {C::EditItem, kHistory, "&Edit History Item...", "Edit History Item", ""},
-        {C::DeleteItem, kHistory, "&Delete Selected Item", "Delete Selected Item", ""},
-        {C::GenerateHistory, kHistory, "&Generate History.txt...", "Generate History.txt", ""},
+        {C::AddHistoryItem, kHistory, "Add &New Item", "Add New Item", "",
+         handledBy<&THistoryPage::AddHistoryItemExecute>,
+         enabledWhen<&TApplicationPage::hasCurrentApplication>},
+        {C::EditItem, kHistory, "&Edit History Item...", "Edit History Item", "",
+         handledBy<&THistoryPage::EditItemExecute>, enabledWhen<&THistoryPage::hasSelection>},
+        {C::DeleteItem, kHistory, "&Delete Selected Item", "Delete Selected Item", "",
+         handledBy<&THistoryPage::DeleteItemExecute>, enabledWhen<&THistoryPage::hasSelection>},
+        {C::GenerateHistory, kHistory, "&Generate History.txt...", "Generate History.txt", "",
+         handledBy<&THistoryPage::GenerateHistoryExecute>, enabledWhen<&THistoryPage::hasItems>},
 
         // The bug tab.
-        {C::AddBug, kBugs, "Add &New Bug or Change Request...", "Add New Bug or Change Request...", ""},
+        {C::AddBug, kBugs, "Add &New Bug or Change Request...", "Add New Bug or Change Request...", "",
+         handledBy<&TBugPage::AddBugExecute>, enabledWhen<&TApplicationPage::hasCurrentApplication>},
         {C::EditBug, kBugs, "&Edit Selected Bug or Change Request...",
-         "Edit Selected Bug or Change Request...", ""},
-        {C::DeleteBug1, kBugs, "&Delete Selected Bug or Change Request...",
-         "Delete Selected Bug or Change Request...", ""},
-        {C::BugFixed, kBugs, "&Mark Item as fixed/implemented", "Mark Item as fixed/implemented", ""},
+         "Edit Selected Bug or Change Request...", "", handledBy<&TBugPage::EditBugExecute>,
+         enabledWhen<&TBugPage::hasSelection>},
+        {C::DeleteBug, kBugs, "&Delete Selected Bug or Change Request...",
+         "Delete Selected Bug or Change Request...", "", handledBy<&TBugPage::DeleteBugExecute>,
+         enabledWhen<&TBugPage::hasSelection>},
+        {C::BugFixed, kBugs, "&Mark Item as fixed/implemented", "Mark Item as fixed/implemented", "",
+         handledBy<&TBugPage::BugFixedExecute>, enabledWhen<&TBugPage::canMarkFixed>},
     };
     return rows;
 }
@@ -203,7 +212,7 @@ void createMainMenus(TMainWindow& window)
     commands.addTo(edit->addMenu(QStringLiteral("&Version History")),
                    {C::AddHistoryItem, C::EditItem, C::DeleteItem, kSeparator, C::GenerateHistory});
     commands.addTo(edit->addMenu(QStringLiteral("&Bug and Change Request Tracking")),
-                   {C::AddBug, C::EditBug, C::DeleteBug1, C::BugFixed});
+                   {C::AddBug, C::EditBug, C::DeleteBug, C::BugFixed});
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("toolsMenu"));

@@ -66,7 +66,7 @@ public:
         GenerateHistory,
         AddBug,
         EditBug,
-        DeleteBug1,
+        DeleteBug,
         BugFixed,
         ImportFromOtherDatabase,
         ExportCustomers,

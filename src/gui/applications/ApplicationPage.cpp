@@ -371,6 +371,11 @@ void TApplicationPage::tabChanged(bool active)
 {
     if (active)
         prepareShow();
+    showCurrentVersion();
+}
+
+void TApplicationPage::showCurrentVersion()
+{
     if (const TSharewareApp* app = list().CurrentApplication())
         m_version->setText(fromRecord(app->CurrentVersion()));
 }

@@ -41,6 +41,8 @@ public:
     void store(TSharewareApp* app) const;
     // When the tab is shown: a status must be chosen, the short description has focus.
     void prepareShow();
+    // The version field shows the current version of the history.
+    void showCurrentVersion();
 
     // Asks for the name of a new application and adds it as the current one;
     // false when cancelled. The autosave waits while the dialog is open.

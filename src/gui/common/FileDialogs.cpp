@@ -75,6 +75,21 @@ QString TFileDialogs::saveTextFile(QWidget* parent, const QString& folder)
                                                                              : QString();
 }
 
+
+QString TFileDialogs::saveHistoryText(QWidget* parent)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QString(), QString(), QStringLiteral("Textfile (*.txt);;All Files (*)"));
+    dlg.setObjectName(QStringLiteral("SaveDialog1"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("txt"));
+    dlg.selectFile(QStringLiteral("History.txt"));
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
 void TFileDialogs::setNextFileName(const QString& name)
 {
     s_next.push_back(name);

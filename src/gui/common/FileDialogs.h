@@ -20,6 +20,7 @@ public:
     static QString openKeyGenerator(QWidget* parent, const QString& folder);
     // A text file to write (the exports); asks before replacing one.
     static QString saveTextFile(QWidget* parent, const QString& folder);
+    static QString saveHistoryText(QWidget* parent);
     static void setNextFileName(const QString& name);
     static void clear();
 

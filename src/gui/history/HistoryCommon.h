@@ -1,0 +1,29 @@
+#pragma once
+
+#include "history/HistoryEditor.h"
+
+class QEvent;
+
+namespace tv::gui {
+
+class TMainWindow;
+
+// The editor of the history and bug tabs: its undo snapshots go through the
+// window, which stores the pages' edits first and offers Undo.
+THistoryEditor historyEditor(TMainWindow& window);
+
+// Shows a refused change's message; true when the change was made.
+bool reportHistoryEdit(TMainWindow& window, const THistoryEditResult& result);
+
+// The keys of the history and bug lists: Enter edits, Insert or the keypad's
+// "+" adds, Delete or the keypad's "-" deletes.
+enum class TListKey
+{
+    None,
+    Edit,
+    Add,
+    Delete
+};
+TListKey listKeyOf(const QEvent* event);
+
+} // namespace tv::gui
