@@ -8,7 +8,8 @@ class QWidget;
 
 namespace tv::gui {
 
-// Open and save dialogs for database files and key generator libraries.
+// Open and save dialogs for database files, key generator libraries and
+// pictures.
 // Tests queue the file names the user would pick ("" for Cancel) and no
 // dialog shows.
 class TFileDialogs
@@ -17,6 +18,7 @@ public:
     static QString openDatabase(QWidget* parent, const QString& folder);
     static QString saveDatabase(QWidget* parent, const QString& folder);
     static QString openKeyGenerator(QWidget* parent, const QString& folder);
+    static QString savePicture(QWidget* parent, const QString& folder);
     static void setNextFileName(const QString& name);
     static void clear();
 
