@@ -80,6 +80,14 @@ void clearChart(QChart* chart)
     qDeleteAll(chart->axes());
 }
 
+// Neighbouring slices in clearly different hues; "Other" is grey.
+QColor sliceColour(std::size_t index)
+{
+    static const QRgb colours[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948,
+                                   0xB07AA1, 0xFF9DA7, 0x9C755F, 0x2F4B7C, 0xA05195, 0x66A61E};
+    return QColor::fromRgb(colours[index % std::size(colours)]);
+}
+
 // A label and the control it names, as one row of a grid.
 void addRow(QGridLayout* grid, int row, int column, const QString& caption, QWidget* control)
 {
@@ -322,8 +330,7 @@ QWidget* TStatisticsPage::buildPie(TView view)
     c.excludeUndated = addCheck(page, byCountry ? "countryExcludeUndated" : "methodExcludeUndated",
                                 QStringLiteral("Exclude orders without order date"), false);
     grid->addWidget(c.excludeUndated, 3, 2, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(4, 1);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
@@ -377,8 +384,7 @@ QWidget* TStatisticsPage::buildReport()
                                    QStringLiteral("Exclude orders with unparseable price or quantity"), true);
     grid->addWidget(m_reportUndated, 2, 2, 1, 2);
     grid->addWidget(m_reportUnparseable, 3, 2, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(4, 1);
 
     m_report = new QPlainTextEdit(page);
     m_report->setObjectName(QStringLiteral("reportText"));
@@ -391,7 +397,7 @@ QWidget* TStatisticsPage::buildReport()
     auto* copy = new QPushButton(QStringLiteral("&Copy Report"), page);
     copy->setObjectName(QStringLiteral("copyReportButton"));
     connect(copy, &QPushButton::clicked, this, &TStatisticsPage::copyReport);
-    grid->addWidget(copy, 0, 4);
+    grid->addWidget(copy, 0, 5);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
@@ -723,8 +729,8 @@ void TStatisticsPage::computePie(TView view)
     const auto add = [&](const TPieSlice& s, const QColor& colour) {
         QPieSlice* slice = pie->append(s.label, static_cast<qreal>(s.cents) / 100.0);
         slice->setLabelVisible(true);
-        if (colour.isValid())
-            slice->setColor(colour);
+        slice->setColor(colour);
+        slice->setBorderColor(Qt::white);
         const QString text = QStringLiteral("%1: %2 (%3%)")
                                  .arg(s.label, money(r.filter.currency, format.Hundredths(s.cents)),
                                       format.Percent(s.percent));
@@ -733,8 +739,8 @@ void TStatisticsPage::computePie(TView view)
             chartView->showHover(state ? text : QString());
         });
     };
-    for (const TPieSlice& s : result.slices)
-        add(s, QColor());
+    for (std::size_t i = 0; i < result.slices.size(); ++i)
+        add(result.slices[i], sliceColour(i));
     if (result.other.cents != 0)
         add(result.other, QColor(Qt::lightGray));
     chart->addSeries(pie);
@@ -770,12 +776,15 @@ void TStatisticsPage::computeRegular()
         labels << bar.label;
         highest = std::max(highest, bar.count);
     }
+    set->setLabelColor(Qt::black);
     auto* series = new QBarSeries;
     series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsVisible(true);
     auto* x = new QBarCategoryAxis;
+    x->setTruncateLabels(false);
     x->append(labels);
     auto* y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%.0f"));
