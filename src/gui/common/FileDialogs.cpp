@@ -90,6 +90,20 @@ QString TFileDialogs::saveHistoryText(QWidget* parent)
                                                                              : QString();
 }
 
+
+QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QString(), folder, QStringLiteral("PNG Picture (*.png)"));
+    dlg.setObjectName(QStringLiteral("SavePictureDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("png"));
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
 void TFileDialogs::setNextFileName(const QString& name)
 {
     s_next.push_back(name);

@@ -21,6 +21,7 @@ public:
     // A text file to write (the exports); asks before replacing one.
     static QString saveTextFile(QWidget* parent, const QString& folder);
     static QString saveHistoryText(QWidget* parent);
+    static QString savePicture(QWidget* parent, const QString& folder);
     static void setNextFileName(const QString& name);
     static void clear();
 
