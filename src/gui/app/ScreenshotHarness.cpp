@@ -3,11 +3,13 @@
 #include "core/Cp1252.h"
 #include "gui/MainWindow.h"
 #include "gui/common/NewStationery.h"
+#include "gui/common/ProgressForm.h"
 #include "gui/customers/AddCustomerForm.h"
 #include "gui/customers/CustomerFindForm.h"
 #include "gui/customers/CustomerPage.h"
 #include "gui/import/ImportFileForm.h"
 #include "gui/import/ParsingResults.h"
+#include "gui/mail/CustomerUnsubscribeForm.h"
 #include "gui/settings/OptionsForm.h"
 #include "gui/tools/DownloadTimeForm.h"
 #include "gui/tools/PromisedToPayForm.h"
@@ -32,6 +34,15 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
     TApplicationList& list = window.list();
     if (name == QLatin1String("settings"))
         return new TOptionsForm(list, ui, passwords, &window);
+    if (name == QLatin1String("newsletter") && list.CurrentApplication())
+        return new TCustomerUnsubscribeForm(window, *list.CurrentApplication());
+    if (name == QLatin1String("sending")) {
+        TProgressForm* progress = window.progressForm();
+        progress->setCaption("Sending Mail");
+        progress->setLabel("Sending mail 2 of 5");
+        progress->setGauge(2, 5);
+        return progress;
+    }
     if (name == QLatin1String("download-time"))
         return new TCalculateDownloadTimeForm(list, ui, {window.applicationSelector()->currentText()}, 0,
                                               &window);
@@ -77,7 +88,7 @@ TScreenshotHarness::TScreenshotHarness(QCommandLineParser& parser)
             QStringLiteral("N")),
       m_dialog(QStringLiteral("screenshot-dialog"),
                QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name, customer, "
-                              "new-customer, import, results, unpaid, find or screen."),
+                              "new-customer, import, results, unpaid, find, newsletter, sending or screen."),
                QStringLiteral("NAME"))
 {
     parser.addOptions({m_file, m_size, m_tab, m_dialog});
