@@ -405,12 +405,16 @@ TSendReport SendQueuedMail(TOutBox& outbox, const TSendRequest& request, IUserIn
     return report;
 }
 
+bool WantsAutomaticSending(const TApplicationList& list)
+{
+    return list.OutBox().QueuedCount() > 0 &&
+           std::strtol(list.Setting(kSetSendAutomatically).c_str(), nullptr, 10) != 0;
+}
+
 bool TrySendAutomatically(TApplicationList& list, const TSendRequest& request, IUserInterface& ui,
                           IProgress* progress, TSendReport* report)
 {
-    if (list.OutBox().QueuedCount() == 0)
-        return false;
-    if (std::strtol(list.Setting(kSetSendAutomatically).c_str(), nullptr, 10) == 0)
+    if (!WantsAutomaticSending(list))
         return false;
     if (!CanReachServer(request.account.host, request.account.port, kReachabilityTimeoutMs))
         return false;

@@ -75,6 +75,10 @@ TSendRequest SendRequestFor(TApplicationList& list, const QString& databasePath)
 TSendReport SendQueuedMail(TOutBox& outbox, const TSendRequest& request, IUserInterface& ui,
                            IProgress* progress);
 
+// Whether a finished queue run should send at once: there is queued mail and
+// settings value 33 is switched on. Says nothing about the server.
+bool WantsAutomaticSending(const TApplicationList& list);
+
 // Called after a mailing was queued: with queued mail and settings value 33
 // switched on, a run starts when a TCP connection to the server's port opens
 // within a few seconds; otherwise nothing happens and nothing is said. True

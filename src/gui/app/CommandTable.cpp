@@ -8,7 +8,9 @@
 #include "gui/history/BugPage.h"
 #include "gui/history/HistoryPage.h"
 #include "gui/letters/LetterPage.h"
+#include "gui/mail/CustomerUnsubscribeForm.h"
 #include "gui/mail/MailPage.h"
+#include "gui/mail/MailSending.h"
 #include "gui/notes/NotesPage.h"
 #include "gui/stats/StatisticsPage.h"
 
@@ -100,7 +102,8 @@ const std::vector<TCommandRow>& commandTable()
         {C::FindCustomer, kCustomers, "&Find Customer", "Find Customer", "Ctrl+F",
          handledBy<&TCustomerPage::FindCustomerExecute>},
         {C::ManageMailingList, kCustomers, "&Manage Newsletter Subscribers",
-         "Subscribe/Unsubscribe Customers to/from the Newsletter", ""},
+         "Subscribe/Unsubscribe Customers to/from the Newsletter", "", ManageMailingListExecute,
+         enabledWhen<&TCustomerPage::hasSelection>},
         {C::ChooseCustomerColumns, kCustomers, "&Choose Customer List Columns",
          "Choose Customer List Columns", "", handledBy<&TCustomerPage::ChooseCustomerColumnsExecute>},
         {C::EMailSend, kCustomers, "&Send EMail to Selected Customer", "Send EMail to selected Customer", ""},
@@ -135,7 +138,8 @@ const std::vector<TCommandRow>& commandTable()
         {C::DeleteStationery, kStationeries, "&Delete Selected Stationery", "Delete Selected Stationery", ""},
         {C::QueueMail, kStationeries, "&Queue Current Stationery...", "Queue Current Stationery...",
          "Ctrl+Q"},
-        {C::SendMail, kStationeries, "&Send Queued Messages", "Send Queued Messages", "Ctrl+S"},
+        // F9, as "send and receive" in desktop mail programs: Ctrl+S is Save everywhere.
+        {C::SendMail, kStationeries, "&Send Queued Messages", "Send Queued Messages", "F9", SendMailExecute},
         {C::LoadStationery, kStationeries, "&Load Stationery...", "Load Stationery From Disk...", ""},
         {C::SaveStationery, kStationeries, "&Save Stationery...", "Save Stationery To Disk", ""},
         {C::DownloadStationery, kStationeries, "&Download Multilingual Stationeries...",

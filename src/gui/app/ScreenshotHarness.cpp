@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 #include "gui/MainWindow.h"
 #include "gui/common/NewStationery.h"
+#include "gui/common/ProgressForm.h"
 #include "gui/customers/AddCustomerForm.h"
 #include "gui/customers/CustomerFindForm.h"
 #include "gui/customers/CustomerPage.h"
@@ -10,6 +11,7 @@
 #include "gui/exchange/MailingListExportForm.h"
 #include "gui/import/ImportFileForm.h"
 #include "gui/import/ParsingResults.h"
+#include "gui/mail/CustomerUnsubscribeForm.h"
 #include "gui/settings/OptionsForm.h"
 #include "gui/tools/DownloadTimeForm.h"
 #include "gui/tools/PromisedToPayForm.h"
@@ -34,6 +36,15 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
     TApplicationList& list = window.list();
     if (name == QLatin1String("settings"))
         return new TOptionsForm(list, ui, passwords, &window);
+    if (name == QLatin1String("newsletter") && list.CurrentApplication())
+        return new TCustomerUnsubscribeForm(window, *list.CurrentApplication());
+    if (name == QLatin1String("sending")) {
+        TProgressForm* progress = window.progressForm();
+        progress->setCaption("Sending Mail");
+        progress->setLabel("Sending mail 2 of 5");
+        progress->setGauge(2, 5);
+        return progress;
+    }
     if (name == QLatin1String("download-time"))
         return new TCalculateDownloadTimeForm(list, ui, {window.applicationSelector()->currentText()}, 0,
                                               &window);
@@ -88,7 +99,7 @@ TScreenshotHarness::TScreenshotHarness(QCommandLineParser& parser)
                QStringLiteral(
                    "Dialog to picture for --screenshot: settings, download-time, name, customer, "
                    "new-customer, import, import-delimited, export-customers, mailing-list, results, unpaid, "
-                   "find or screen."),
+                   "find, newsletter, sending or screen."),
                QStringLiteral("NAME"))
 {
     parser.addOptions({m_file, m_size, m_tab, m_dialog});

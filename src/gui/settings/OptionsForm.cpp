@@ -114,6 +114,22 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     m_port->setObjectName(QStringLiteral("smtpPort"));
     m_port->setRange(1, 10000);
     mf->addRow(QStringLiteral("SMTP Port (default is 25):"), m_port);
+    m_tls = new QComboBox(mailGroup);
+    m_tls->setObjectName(QStringLiteral("smtpEncryption"));
+    m_tls->addItem(QStringLiteral("STARTTLS required"), static_cast<int>(TTlsMode::StartTls));
+    m_tls->addItem(QStringLiteral("SSL/TLS"), static_cast<int>(TTlsMode::Ssl));
+    m_tls->addItem(QStringLiteral("None (password and mails travel unencrypted)"),
+                   static_cast<int>(TTlsMode::None));
+    mf->addRow(QStringLiteral("Encryption:"), m_tls);
+    // Port 465 speaks TLS from the first byte; the other usual ports start
+    // plain and switch with STARTTLS. Only a change of port follows it, so
+    // what was stored or chosen stays.
+    connect(m_port, &QSpinBox::valueChanged, this, [this](int port) {
+        if (port == 465)
+            setTlsMode(TTlsMode::Ssl);
+        else if (tlsMode() == TTlsMode::Ssl && IsUsualSmtpPort(port))
+            setTlsMode(TTlsMode::StartTls);
+    });
     m_login = addLine(mf, QStringLiteral("Your login:"), "smtpLogin");
     m_password = new QLineEdit(mailGroup);
     m_password->setObjectName(QStringLiteral("smtpPassword"));
@@ -218,6 +234,16 @@ QLineEdit* TOptionsForm::addLine(QFormLayout* form, const QString& label, const 
     return edit;
 }
 
+TTlsMode TOptionsForm::tlsMode() const
+{
+    return static_cast<TTlsMode>(m_tls->currentData().toInt());
+}
+
+void TOptionsForm::setTlsMode(TTlsMode mode)
+{
+    m_tls->setCurrentIndex(m_tls->findData(static_cast<int>(mode)));
+}
+
 void TOptionsForm::setPage(Page page)
 {
     m_pages->setCurrentIndex(page);
@@ -241,6 +267,7 @@ void TOptionsForm::fill()
     m_fax->setText(q(a.Fax()));
     m_smtpServer->setText(q(a.SmtpServer()));
     m_port->setValue(std::clamp(a.Port(), 1, 10000));
+    setTlsMode(TlsModeFromSetting(m_list.Setting(kSetSmtpTlsMode), a.Port()));
     m_login->setText(q(a.SmtpLogin()));
     QString password = q(a.SmtpPassword());
     if (m_keyring) {
@@ -294,6 +321,7 @@ void TOptionsForm::store()
     a.SetSmtpServer(b(m_smtpServer->text().trimmed()));
     a.SetSmtpPort(std::to_string(m_port->value()));
     a.SetSmtpLogin(b(m_login->text().trimmed()));
+    m_list.SetSetting(kSetSmtpTlsMode, TlsModeSettingText(tlsMode()));
     const QString password = m_password->text().trimmed();
     // The database file keeps the password only where no keyring can.
     if (m_keyring && m_passwords->write(smtpPasswordKey(), password))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/SmtpAccount.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -44,6 +46,9 @@ public:
 
     // True when the password goes to the desktop keyring.
     bool usesKeyring() const { return m_keyring; }
+    // The encryption chosen for the mail server.
+    TTlsMode tlsMode() const;
+    void setTlsMode(TTlsMode mode);
 
     QTabWidget* pages() const { return m_pages; }
 
@@ -72,6 +77,7 @@ private:
     QLineEdit* m_fax;
     QLineEdit* m_smtpServer;
     QSpinBox* m_port;
+    QComboBox* m_tls;
     QLineEdit* m_login;
     QLineEdit* m_password;
     QLabel* m_passwordNote;
