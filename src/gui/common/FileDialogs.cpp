@@ -104,6 +104,47 @@ QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
                                                                              : QString();
 }
 
+
+QString TFileDialogs::openStationery(QWidget* parent)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QString(), QString(), QStringLiteral("Stationery (*.sta)"));
+    dlg.setObjectName(QStringLiteral("OpenStationeryDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("sta"));
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
+
+QString TFileDialogs::saveStationery(QWidget* parent)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QString(), QString(), QStringLiteral("Stationery (*.sta)"));
+    dlg.setObjectName(QStringLiteral("SaveStationeryDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("sta"));
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
+
+QString TFileDialogs::openAttachment(QWidget* parent, const QString& current)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QString(), current, QStringLiteral("All Files (*)"));
+    dlg.setObjectName(QStringLiteral("AttachmentDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
 void TFileDialogs::setNextFileName(const QString& name)
 {
     s_next.push_back(name);

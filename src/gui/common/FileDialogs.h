@@ -22,6 +22,10 @@ public:
     static QString saveTextFile(QWidget* parent, const QString& folder);
     static QString saveHistoryText(QWidget* parent);
     static QString savePicture(QWidget* parent, const QString& folder);
+    // Stationery files (.sta) and any file to attach to a mail.
+    static QString openStationery(QWidget* parent);
+    static QString saveStationery(QWidget* parent);
+    static QString openAttachment(QWidget* parent, const QString& current);
     static void setNextFileName(const QString& name);
     static void clear();
 
