@@ -8,7 +8,8 @@ class QWidget;
 
 namespace tv::gui {
 
-// Open and save dialogs for database files and key generator libraries.
+// Open and save dialogs for database files, key generator libraries and
+// letters.
 // Tests queue the file names the user would pick ("" for Cancel) and no
 // dialog shows.
 class TFileDialogs
@@ -17,6 +18,11 @@ public:
     static QString openDatabase(QWidget* parent, const QString& folder);
     static QString saveDatabase(QWidget* parent, const QString& folder);
     static QString openKeyGenerator(QWidget* parent, const QString& folder);
+    // A letter template, RTF or text.
+    static QString openLetter(QWidget* parent, const QString& folder);
+    // Where to save a letter template; ".rtf" unless the text filter is chosen.
+    static QString saveLetter(QWidget* parent, const QString& folder);
+    static QString saveLetterPdf(QWidget* parent, const QString& folder);
     static void setNextFileName(const QString& name);
     static void clear();
 
