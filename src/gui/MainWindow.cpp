@@ -343,6 +343,11 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    for (TPage* page : m_pages)
+        if (!page->confirmLeave()) {
+            event->ignore();
+            return;
+        }
     m_closed = true;
     m_autosave->stop();
     if (!saveDatabase(autoSavePath()) &&
@@ -437,12 +442,23 @@ void TMainWindow::applicationChosen(int index)
     // By position: the selector lists the applications in list order.
     if (index < 0 || static_cast<std::size_t>(index) >= m_list->Count())
         return;
-    TSharewareApp* app = m_list->GetApplication(static_cast<std::size_t>(index));
+    if (!chooseApplication(m_list->GetApplication(static_cast<std::size_t>(index)))) {
+        const QSignalBlocker block(m_selector);
+        m_selector->setCurrentIndex(static_cast<int>(m_list->IndexOf(m_list->CurrentApplication())));
+    }
+}
+
+bool TMainWindow::chooseApplication(TSharewareApp* app)
+{
     if (app == m_list->CurrentApplication())
-        return;
+        return true;
+    for (TPage* page : m_pages)
+        if (!page->confirmLeave())
+            return false;
     for (TPage* page : m_pages)
         page->applicationChanging();
     makeCurrent(app);
+    return true;
 }
 
 void TMainWindow::tabChanged(int index)

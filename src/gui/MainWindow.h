@@ -95,6 +95,9 @@ public:
     // Writes what the pages hold but the records do not yet.
     void storeEdits();
     bool SelectApplicationByIndex(int index);
+    // The user's choice of another application, as in the selector: the pages
+    // may refuse (see TPage::confirmLeave). False when the choice was refused.
+    bool chooseApplication(TSharewareApp* app);
     // True once start-up has loaded the database and filled the lists.
     bool started() const { return m_started; }
 

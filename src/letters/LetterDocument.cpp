@@ -21,10 +21,6 @@ namespace tv {
 
 namespace {
 
-// The layout counts in pixels of 96 per inch (as the formats do), so the PDF
-// is laid out at that resolution; text and pictures stay vectors and full size.
-constexpr int kPdfResolution = 96;
-
 void setError(std::string* error, const QString& text)
 {
     if (error)
@@ -120,6 +116,37 @@ bool saveLetterFile(const QTextDocument& document, const QString& path,
     return commitFile(file, path, error);
 }
 
+bool printLetter(const QTextDocument& document, QPagedPaintDevice& device)
+{
+    // A copy: the layout is bound to the device's pages, the caller's document is not touched.
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    copy->setUndoRedoEnabled(false);
+    copy->setUseDesignMetrics(true);
+    copy->setDocumentMargin(0);
+    copy->documentLayout()->setPaintDevice(&device);
+    const QRectF body(QPointF(0, 0), device.pageLayout().paintRectPixels(kLetterResolution).size());
+    copy->setPageSize(body.size());
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const int pages = copy->pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        painter.save();
+        painter.setClipRect(body);
+        painter.translate(0, -i * body.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        // Lines that only touch a page's edge belong to the neighbouring page.
+        context.clip = body.translated(0, i * body.height()).adjusted(0, 0.01, 0, -0.01);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        copy->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return painter.end();
+}
+
 bool writeLetterPdf(const QTextDocument& document, const QString& path, const QPageLayout& page,
                     std::string* error)
 {
@@ -131,43 +158,18 @@ bool writeLetterPdf(const QTextDocument& document, const QString& path, const QP
     }
     {
         QPdfWriter pdf(&file);
-        pdf.setResolution(kPdfResolution);
+        pdf.setResolution(kLetterResolution);
         pdf.setPageLayout(page);
         pdf.setCreator(QStringLiteral("Tallyvane"));
         pdf.setTitle(QFileInfo(path).completeBaseName());
 
-        // A copy: the layout is bound to the PDF's pages, the caller's document is not touched.
-        const std::unique_ptr<QTextDocument> copy(document.clone());
-        copy->setUndoRedoEnabled(false);
-        copy->setUseDesignMetrics(true);
-        copy->setDocumentMargin(0);
-        copy->documentLayout()->setPaintDevice(&pdf);
-        const QRectF body(QPointF(0, 0), pdf.pageLayout().paintRectPixels(kPdfResolution).size());
-        copy->setPageSize(body.size());
-
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
+        if (!printLetter(document, pdf)) {
             setError(
                 error,
                 QStringLiteral("The letter %1 could not be saved: the PDF could not be started.").arg(path));
             file.cancelWriting();
             return false;
         }
-        const int pages = copy->pageCount();
-        for (int i = 0; i < pages; ++i) {
-            if (i > 0)
-                pdf.newPage();
-            painter.save();
-            painter.setClipRect(body);
-            painter.translate(0, -i * body.height());
-            QAbstractTextDocumentLayout::PaintContext context;
-            // Lines that only touch a page's edge belong to the neighbouring page.
-            context.clip = body.translated(0, i * body.height()).adjusted(0, 0.01, 0, -0.01);
-            context.palette.setColor(QPalette::Text, Qt::black);
-            copy->documentLayout()->draw(&painter, context);
-            painter.restore();
-        }
-        painter.end();
     }
     return commitFile(file, path, error);
 }

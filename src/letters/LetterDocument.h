@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class QPagedPaintDevice;
 class QTextDocument;
 
 namespace tv {
@@ -30,6 +31,15 @@ bool loadLetterFile(const QString& path, QTextDocument& document, std::optional<
 // is untouched and `error` (UTF-8) says why.
 bool saveLetterFile(const QTextDocument& document, const QString& path,
                     const std::optional<QPageLayout>& page, std::string* error);
+
+// Letters are laid out in pixels of 96 per inch, as the formats count; a
+// device that prints them must have this resolution (text and pictures stay
+// vectors and full size).
+inline constexpr int kLetterResolution = 96;
+
+// Paints the document on the device's pages, in the device's page size and
+// margins. False when the device could not be started or given a new page.
+bool printLetter(const QTextDocument& document, QPagedPaintDevice& device);
 
 // The document as a PDF file of pages in `page`'s size and margins, written
 // like saveLetterFile. Needs a QGuiApplication (any platform, offscreen too).

@@ -109,7 +109,8 @@ const std::vector<TCommandRow>& commandTable()
         {C::EMailSend, kCustomers, "&Send EMail to Selected Customer", "Send EMail to selected Customer", "",
          handledBy<&TMailPage::EMailSendExecute>, enabledWhen<&TMailPage::canSendEMail>},
         {C::LetterSend, kCustomers, "&Print Letter for Selected Customer",
-         "Print Letter for Selected Customer", ""},
+         "Print Letter for Selected Customer", "", handledBy<&TLetterPage::LetterSendExecute>,
+         enabledWhen<&TLetterPage::canSendLetter>},
         {C::SetToRegistered, kCustomers, "Set Selected Customer's Status To \"Registered\"", nullptr,
          "Ctrl+R", handledBy<&TCustomerPage::SetToRegisteredExecute>},
         {C::ImportFromOtherDatabase, kCustomers, "Import Customers From Other Database...", nullptr, "",
@@ -156,14 +157,23 @@ const std::vector<TCommandRow>& commandTable()
          enabledWhen<&TMailPage::canDeleteMessage>},
 
         // The letter tab.
-        {C::NewLetter, kLetters, "&New Letter", "New Letter", ""},
-        {C::LoadLetter, kLetters, "&Load Letter...", "Load Letter...", ""},
-        {C::SaveLetter, kLetters, "&Save Letter...", "Save Letter...", ""},
-        {C::SaveLetterAs, kLetters, "Save Letter &As...", "Save Letter As...", ""},
-        {C::PrintLetter, kLetters, "&Print Letter...", "Print Letter", ""},
-        {C::PrintPreview, kLetters, "See &Print Preview", "See Print Preview", ""},
-        {C::PageSetup, kLetters, "Page S&etup", "Page Setup", ""},
-        {C::ChooseFont, kLetters, "&Choose Font...", "Choose Font", ""},
+        {C::NewLetter, kLetters, "&New Letter", "New Letter", "", handledBy<&TLetterPage::NewLetterExecute>},
+        {C::LoadLetter, kLetters, "&Load Letter...", "Load Letter...", "",
+         handledBy<&TLetterPage::LoadLetterExecute>},
+        {C::SaveLetter, kLetters, "&Save Letter...", "Save Letter...", "",
+         handledBy<&TLetterPage::SaveLetterExecute>, enabledWhen<&TLetterPage::canSave>},
+        {C::SaveLetterAs, kLetters, "Save Letter &As...", "Save Letter As...", "",
+         handledBy<&TLetterPage::SaveLetterAsExecute>},
+        {C::PrintLetter, kLetters, "&Print Letter...", "Print Letter", "",
+         handledBy<&TLetterPage::PrintLetterExecute>},
+        {C::PrintPreview, kLetters, "See &Print Preview", "See Print Preview", "",
+         handledBy<&TLetterPage::PrintPreviewExecute>},
+        {C::SaveLetterPdf, kLetters, "Save Letter as P&DF...",
+         "Save the letter for the selected customer as PDF", "",
+         handledBy<&TLetterPage::SaveLetterPdfExecute>},
+        {C::PageSetup, kLetters, "Page S&etup", "Page Setup", "", handledBy<&TLetterPage::PageSetupExecute>},
+        {C::ChooseFont, kLetters, "&Choose Font...", "Choose Font", "",
+         handledBy<&TLetterPage::ChooseFontExecute>},
 
         // The history tab.
         {C::AddHistoryItem, kHistory, "Add &New Item", "Add New Item", "",
@@ -220,7 +230,7 @@ void createMainMenus(TMainWindow& window)
                     C::SendMail, kSeparator, C::LoadStationery, C::SaveStationery, C::DownloadStationery});
     commands.addTo(edit->addMenu(QStringLiteral("&Letters")),
                    {C::NewLetter, C::LoadLetter, C::SaveLetter, C::SaveLetterAs, kSeparator, C::PrintPreview,
-                    C::PrintLetter, C::PageSetup});
+                    C::PrintLetter, C::SaveLetterPdf, C::PageSetup});
     commands.addTo(edit->addMenu(QStringLiteral("&Version History")),
                    {C::AddHistoryItem, C::EditItem, C::DeleteItem, kSeparator, C::GenerateHistory});
     commands.addTo(edit->addMenu(QStringLiteral("&Bug and Change Request Tracking")),

@@ -60,6 +60,7 @@ public:
         PrintPreview,
         PageSetup,
         ChooseFont,
+        SaveLetterPdf,
         AddHistoryItem,
         EditItem,
         DeleteItem,

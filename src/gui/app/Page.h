@@ -46,6 +46,9 @@ public:
     // The user chose another application in the selector; refresh() with
     // TChange::CurrentApplication follows.
     virtual void applicationChanging() {}
+    // The user is about to leave what the page shows: another application is
+    // chosen or the window closes. False (after asking) keeps things as they are.
+    virtual bool confirmLeave() { return true; }
     // The data or the current application changed: show what is current now.
     virtual void refresh(TChange change) { (void)change; }
     // Writes what the page shows but the records do not hold yet. Runs before

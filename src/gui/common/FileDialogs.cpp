@@ -10,6 +10,13 @@ namespace {
 
 const QString kFilter = QStringLiteral("Tallyvane (*.zov)");
 
+// The file the user chose; empty when he cancelled.
+QString chosenFile(QFileDialog& dlg)
+{
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
 } // namespace
 
 bool TFileDialogs::takeScripted(QString& name)
@@ -30,8 +37,7 @@ QString TFileDialogs::openDatabase(QWidget* parent, const QString& folder)
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("zov"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
@@ -44,8 +50,7 @@ QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("zov"));
     // QFileDialog asks before overwriting and only offers existing folders.
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
@@ -58,8 +63,49 @@ QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
     dlg.setObjectName(QStringLiteral("OpenDialog2"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
+}
+
+QString TFileDialogs::openLetter(QWidget* parent, const QString& folder)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QStringLiteral("Load Letter"), folder,
+                    QStringLiteral("Rich Text Format (*.rtf);;Text (*.txt)"));
+    dlg.setObjectName(QStringLiteral("OpenLetterDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    return chosenFile(dlg);
+}
+
+QString TFileDialogs::saveLetter(QWidget* parent, const QString& folder)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    const QString text = QStringLiteral("Text file (*.txt)");
+    QFileDialog dlg(parent, QStringLiteral("Save Letter"), folder,
+                    QStringLiteral("Rich Text Format (*.rtf);;") + text);
+    dlg.setObjectName(QStringLiteral("SaveLetterDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("rtf"));
+    // A name without extension gets the one of the chosen type.
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, text](const QString& filter) {
+        dlg.setDefaultSuffix(filter == text ? QStringLiteral("txt") : QStringLiteral("rtf"));
+    });
+    return chosenFile(dlg);
+}
+
+QString TFileDialogs::saveLetterPdf(QWidget* parent, const QString& folder)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QStringLiteral("Save Letter as PDF"), folder, QStringLiteral("PDF (*.pdf)"));
+    dlg.setObjectName(QStringLiteral("SavePdfDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::saveTextFile(QWidget* parent, const QString& folder)

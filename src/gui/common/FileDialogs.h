@@ -9,7 +9,7 @@ class QWidget;
 namespace tv::gui {
 
 // Open and save dialogs for database files, key generator libraries and
-// exported text files.
+// exported text files, pictures, stationeries and letters.
 // Tests queue the file names the user would pick ("" for Cancel) and no
 // dialog shows.
 class TFileDialogs
@@ -26,6 +26,11 @@ public:
     static QString openStationery(QWidget* parent);
     static QString saveStationery(QWidget* parent);
     static QString openAttachment(QWidget* parent, const QString& current);
+    // A letter template, RTF or text.
+    static QString openLetter(QWidget* parent, const QString& folder);
+    // Where to save a letter template; ".rtf" unless the text filter is chosen.
+    static QString saveLetter(QWidget* parent, const QString& folder);
+    static QString saveLetterPdf(QWidget* parent, const QString& folder);
     static void setNextFileName(const QString& name);
     static void clear();
 
