@@ -49,7 +49,7 @@ TEditStationeryForm::TEditStationeryForm(const TStationeryList& list, IUserInter
     layout->addLayout(form);
     layout->addWidget(m_editor, 1);
     layout->addWidget(buttons);
-    resize(860, 680);
+    resize(940, 700);
 }
 
 void TEditStationeryForm::prepare(const QString& caption, const TStationery& values,

@@ -134,7 +134,9 @@ void TOutboxView::rebuild(const TOutBox& outbox)
         m_table->setItem(r, kDateColumn,
                          new TSortedItem(QString::fromStdString(OutboxDateText(row.created)), row.created));
         m_table->setItem(r, kSubjectColumn, new QTableWidgetItem(cp1252ToQString(row.subject)));
-        m_table->setItem(r, kRecipientsColumn, new QTableWidgetItem(cp1252ToQString(row.recipients)));
+        auto* recipients = new QTableWidgetItem(cp1252ToQString(row.recipients));
+        recipients->setToolTip(recipients->text());
+        m_table->setItem(r, kRecipientsColumn, recipients);
         m_table->setItem(r, kTotalColumn, countItem(row.totalRecipients));
         m_table->setItem(r, kQueuedColumn, countItem(row.queuedMails));
         m_table->setItem(r, kSentColumn, countItem(row.sentMails));

@@ -70,7 +70,13 @@ TStationeryEditor::TStationeryEditor(Kind kind, TStationeryMacros* palette, QWid
         m_groups->setFlow(QListView::TopToBottom);
         m_groups->setWrapping(true);
         m_groups->setResizeMode(QListView::Adjust);
-        m_groups->setGridSize(QSize(200, m_groups->sizeHintForRow(0) + 2));
+        // Two columns of six.
+        const int rowHeight = m_groups->sizeHintForRow(0) + 2;
+        m_groups->setGridSize(QSize(215, rowHeight));
+        m_groups->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_groups->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_groups->setFixedHeight(6 * rowHeight + 2 * m_groups->frameWidth() + 12);
+        m_groups->setMinimumWidth(2 * 215 + 2 * m_groups->frameWidth() + 4);
     }
     auto* groupLayout = new QVBoxLayout(groupBox);
     groupLayout->addWidget(m_groups);
@@ -104,11 +110,11 @@ TStationeryEditor::TStationeryEditor(Kind kind, TStationeryMacros* palette, QWid
     m_date->setObjectName(QStringLiteral("orderDate"));
     m_date->setCalendarPopup(true);
     m_date->setDate(QDate::currentDate());
-    auto* orderLayout = new QHBoxLayout(m_orderGroup);
-    orderLayout->addWidget(m_orderFilter);
-    orderLayout->addWidget(m_beforeAfter);
-    orderLayout->addWidget(m_date);
-    orderLayout->addStretch();
+    auto* orderLayout = new QGridLayout(m_orderGroup);
+    orderLayout->addWidget(m_orderFilter, 0, 0, 1, 3);
+    orderLayout->addWidget(m_beforeAfter, 1, 0);
+    orderLayout->addWidget(m_date, 1, 1);
+    orderLayout->setColumnStretch(2, 1);
 
     // The mail itself.
     auto* mailGroup = new QGroupBox(QStringLiteral("Currently Selected Stationery"), this);
@@ -131,7 +137,9 @@ TStationeryEditor::TStationeryEditor(Kind kind, TStationeryMacros* palette, QWid
     auto* attachRow = new QHBoxLayout;
     attachRow->addWidget(m_attachment);
     attachRow->addWidget(m_browse);
-    mailForm->addRow(QStringLiteral("&Attachment:"), attachRow);
+    auto* attachLabel = new QLabel(QStringLiteral("&Attachment:"), mailGroup);
+    attachLabel->setBuddy(m_attachment);
+    mailForm->addRow(attachLabel, attachRow);
     mailForm->addRow(QStringLiteral("&Body:"), m_body);
     mailForm->addRow(QString(), m_keyFile);
 
