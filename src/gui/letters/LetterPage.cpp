@@ -138,7 +138,7 @@ QPageLayout defaultLayoutFor(const QPrinter& printer)
 } // namespace
 
 TLetterPage::TLetterPage(TMainWindow& window)
-    : TPage(window, "letterPage", THelpContext::LetterTab, THelpContext::None), m_editor(new QTextEdit(this)),
+    : TPage(window, "letterPage", THelpContext::None, THelpContext::None), m_editor(new QTextEdit(this)),
       m_fileLabel(new QLabel(kNoFile, this)), m_macros(new QListWidget(this)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_loader(window.list().Paths().dataDir)
 {
