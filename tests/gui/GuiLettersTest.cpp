@@ -122,7 +122,8 @@ private slots:
         page.editor()->setTextCursor(c);
         w->showPage(page);
         QListWidget* macros = page.macroList();
-        const QListWidgetItem* rfname = macros->findItems(QStringLiteral("<RFNAME>"), Qt::MatchStartsWith).first();
+        const QListWidgetItem* rfname =
+            macros->findItems(QStringLiteral("<RFNAME>"), Qt::MatchStartsWith).first();
         QTest::mouseClick(macros->viewport(), Qt::LeftButton, {}, macros->visualItemRect(rfname).center());
         page.insertMacro(QStringLiteral("Customer Macros:"));
         typeInto(page, QStringLiteral("of "));
@@ -181,9 +182,11 @@ private slots:
         const int yes = int(TAnswer::Yes), no = int(TAnswer::No), cancel = int(TAnswer::Cancel);
         for (const char* leave : {"NewLetter", "LoadLetter", "application", "close"}) {
             const QString l = QString::fromLatin1(leave);
-            QTest::newRow(qPrintable(l + QStringLiteral(" yes"))) << l << yes << QStringLiteral("kept.rtf") << true << true;
+            QTest::newRow(qPrintable(l + QStringLiteral(" yes")))
+                << l << yes << QStringLiteral("kept.rtf") << true << true;
             QTest::newRow(qPrintable(l + QStringLiteral(" no"))) << l << no << QString() << true << false;
-            QTest::newRow(qPrintable(l + QStringLiteral(" cancel"))) << l << cancel << QString() << false << false;
+            QTest::newRow(qPrintable(l + QStringLiteral(" cancel")))
+                << l << cancel << QString() << false << false;
             QTest::newRow(qPrintable(l + QStringLiteral(" yes, save dialog cancelled")))
                 << l << yes << QString() << false << false;
         }
@@ -203,7 +206,8 @@ private slots:
         w->list().AddApplication("Beta");
         w->refreshSelectors();
         auto& page = w->page<TLetterPage>();
-        const QString other = writeTemplate(lettersDir(f) + QStringLiteral("/other.txt"), QStringLiteral("Other"));
+        const QString other =
+            writeTemplate(lettersDir(f) + QStringLiteral("/other.txt"), QStringLiteral("Other"));
         typeInto(page, QStringLiteral("Unsaved words"));
 
         f.ui.answers = {static_cast<TAnswer>(answer)};
@@ -248,9 +252,9 @@ private slots:
         TSharewareApp* beta = w->list().AddApplication("Beta");
         // A hostile last name prints as it is and is not read as a macro.
         TKunde* eve = addCustomer(beta, "Eve", "}{\\par <DOWN>", "EVE-CODE-42");
-        const QString templatePath =
-            writeTemplate(lettersDir(f) + QStringLiteral("/beta.rtf"),
-                          QStringLiteral("Dear <RFNAME> <RLNAME>,\nyour code for <APP> is <REGCODE>.\n<DATE>"));
+        const QString templatePath = writeTemplate(
+            lettersDir(f) + QStringLiteral("/beta.rtf"),
+            QStringLiteral("Dear <RFNAME> <RLNAME>,\nyour code for <APP> is <REGCODE>.\n<DATE>"));
         beta->Details().SetLetterTemplateFile("letters/beta.rtf");
         const QByteArray onDisk = readFile(templatePath);
         // Alpha's own letter is in the editor.
@@ -282,13 +286,15 @@ private slots:
 
         QVERIFY(previewShown);
         QCOMPARE(w->list().CurrentApplication(), beta);
-        QCOMPARE(previewText, QStringLiteral("Dear Eve }{\\par <DOWN>,\nyour code for Beta is EVE-CODE-42.\n") +
-                                  QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat));
+        QCOMPARE(previewText,
+                 QStringLiteral("Dear Eve }{\\par <DOWN>,\nyour code for Beta is EVE-CODE-42.\n") +
+                     QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat));
         // The template stays as it was, in the editor and on disk.
         QVERIFY(page.editor()->toPlainText().startsWith(QLatin1String("Dear <RFNAME> <RLNAME>,")));
         QVERIFY(!page.isModified());
         QCOMPARE(readFile(templatePath), onDisk);
-        QCOMPARE(page.fileLabel()->text(), QStringLiteral("Current File: ") + QFileInfo(templatePath).absoluteFilePath());
+        QCOMPARE(page.fileLabel()->text(),
+                 QStringLiteral("Current File: ") + QFileInfo(templatePath).absoluteFilePath());
         QVERIFY(f.ui.messages.empty());
     }
 
@@ -347,8 +353,9 @@ private slots:
             QSKIP("pdftotext is not installed");
         QVERIFY(text.waitForFinished());
         const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
-        QVERIFY2(words.contains(QLatin1String("Dear Evelyn Rayburn, your code is EVE-CODE-42. Yours, Author")),
-                 qPrintable(words));
+        QVERIFY2(
+            words.contains(QLatin1String("Dear Evelyn Rayburn, your code is EVE-CODE-42. Yours, Author")),
+            qPrintable(words));
         QVERIFY(!words.contains(u'<'));
     }
 

@@ -17,6 +17,16 @@ QString chosenFile(QFileDialog& dlg)
                                                                              : QString();
 }
 
+// A save dialog that adds `suffix` to a name without one. QFileDialog asks
+// before overwriting and only offers existing folders.
+void prepareSave(QFileDialog& dlg, const QString& objectName, const QString& suffix)
+{
+    dlg.setObjectName(objectName);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(suffix);
+}
+
 } // namespace
 
 bool TFileDialogs::takeScripted(QString& name)
@@ -45,11 +55,7 @@ QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), folder, QStringLiteral("Tallyvane File (*.zov)"));
-    dlg.setObjectName(QStringLiteral("SaveDialog1"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("zov"));
-    // QFileDialog asks before overwriting and only offers existing folders.
+    prepareSave(dlg, QStringLiteral("SaveDialog1"), QStringLiteral("zov"));
     return chosenFile(dlg);
 }
 
@@ -85,10 +91,7 @@ QString TFileDialogs::saveLetter(QWidget* parent, const QString& folder)
     const QString text = QStringLiteral("Text file (*.txt)");
     QFileDialog dlg(parent, QStringLiteral("Save Letter"), folder,
                     QStringLiteral("Rich Text Format (*.rtf);;") + text);
-    dlg.setObjectName(QStringLiteral("SaveLetterDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("rtf"));
+    prepareSave(dlg, QStringLiteral("SaveLetterDialog"), QStringLiteral("rtf"));
     // A name without extension gets the one of the chosen type.
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, text](const QString& filter) {
         dlg.setDefaultSuffix(filter == text ? QStringLiteral("txt") : QStringLiteral("rtf"));
@@ -101,10 +104,7 @@ QString TFileDialogs::saveLetterPdf(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QStringLiteral("Save Letter as PDF"), folder, QStringLiteral("PDF (*.pdf)"));
-    dlg.setObjectName(QStringLiteral("SavePdfDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    prepareSave(dlg, QStringLiteral("SavePdfDialog"), QStringLiteral("pdf"));
     return chosenFile(dlg);
 }
 

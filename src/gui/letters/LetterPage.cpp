@@ -32,8 +32,10 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -136,7 +138,7 @@ QPageLayout defaultLayoutFor(const QPrinter& printer)
 } // namespace
 
 TLetterPage::TLetterPage(TMainWindow& window)
-    : TPage(window, "letterPage", THelpContext::LetterTab, THelpContext::None), m_editor(new QTextEdit(this)),
+    : TPage(window, "letterPage", THelpContext::None, THelpContext::None), m_editor(new QTextEdit(this)),
       m_fileLabel(new QLabel(kNoFile, this)), m_macros(new QListWidget(this)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_loader(window.list().Paths().dataDir)
 {
@@ -152,6 +154,11 @@ TLetterPage::TLetterPage(TMainWindow& window)
     for (const char* entry : kMacroEntries)
         m_macros->addItem(QString::fromLatin1(entry));
     m_macros->setToolTip(QStringLiteral("Click a macro to insert it at the caret"));
+    // Wide enough for the entries, so that their explanations can be read.
+    int widest = 0;
+    for (const char* entry : kMacroEntries)
+        widest = std::max(widest, m_macros->fontMetrics().horizontalAdvance(QString::fromLatin1(entry)));
+    m_macros->setMinimumWidth(std::min(widest + 32, 360));
     connect(m_macros, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { insertMacro(item->text()); });
     connect(m_macros, &QListWidget::itemActivated, this,
@@ -240,33 +247,42 @@ QToolBar* TLetterPage::createFormatBar()
     });
     bar->addSeparator();
 
-    QAction* bold =
-        makeFormatAction(bar, "Bold", QStringLiteral("Bold"),
-                         QIcon::fromTheme(QStringLiteral("format-text-bold")), QKeySequence::Bold);
-    bold->setCheckable(true);
-    connect(bold, &QAction::triggered, this, [this](bool on) {
-        QTextCharFormat f;
-        f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-        mergeFormat(f);
-    });
-    QAction* italic =
-        makeFormatAction(bar, "Italic", QStringLiteral("Italic"),
-                         QIcon::fromTheme(QStringLiteral("format-text-italic")), QKeySequence::Italic);
-    italic->setCheckable(true);
-    connect(italic, &QAction::triggered, this, [this](bool on) {
-        QTextCharFormat f;
-        f.setFontItalic(on);
-        mergeFormat(f);
-    });
-    QAction* underline =
-        makeFormatAction(bar, "Underline", QStringLiteral("Underline"),
-                         QIcon::fromTheme(QStringLiteral("format-text-underline")), QKeySequence::Underline);
-    underline->setCheckable(true);
-    connect(underline, &QAction::triggered, this, [this](bool on) {
-        QTextCharFormat f;
-        f.setFontUnderline(on);
-        mergeFormat(f);
-    });
+    // The character attributes, each switched on or off for the selection.
+    const struct
+    {
+        const char* name;
+        const char* icon;
+        QKeySequence::StandardKey key;
+        void (*apply)(QTextCharFormat&, bool);
+    } attributes[] = {
+        {"Bold", "format-text-bold", QKeySequence::Bold,
+         [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }},
+        {"Italic", "format-text-italic", QKeySequence::Italic,
+         [](QTextCharFormat& f, bool on) { f.setFontItalic(on); }},
+        {"Underline", "format-text-underline", QKeySequence::Underline,
+         [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); }}};
+    for (const auto& a : attributes) {
+        QAction* action = makeFormatAction(bar, a.name, QString::fromLatin1(a.name),
+                                           QIcon::fromTheme(QString::fromLatin1(a.icon)), a.key);
+        action->setCheckable(true);
+        // The toolbar shows the attribute's letter in its own style, as word processors do.
+        action->setIconText(QString::fromLatin1(a.name).left(1));
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            QTextCharFormat look;
+            a.apply(look, true);
+            QFont font = button->font();
+            font.setBold(look.fontWeight() == QFont::Bold);
+            font.setItalic(look.fontItalic());
+            font.setUnderline(look.fontUnderline());
+            button->setFont(font);
+            button->setMinimumWidth(button->sizeHint().height());
+        }
+        connect(action, &QAction::triggered, this, [this, apply = a.apply](bool on) {
+            QTextCharFormat f;
+            apply(f, on);
+            mergeFormat(f);
+        });
+    }
     bar->addSeparator();
 
     auto* alignments = new QActionGroup(bar);
@@ -283,6 +299,8 @@ QToolBar* TLetterPage::createFormatBar()
         QAction* action = makeFormatAction(bar, a.name, QString::fromLatin1(a.text),
                                            QIcon::fromTheme(QString::fromLatin1(a.icon)));
         action->setCheckable(true);
+        // "Left", "Middle", "Right" on the toolbar, which is short of room.
+        action->setIconText(QString::fromLatin1(a.text).mid(6));
         alignments->addAction(action);
         const Qt::Alignment alignment = a.alignment;
         connect(action, &QAction::triggered, this, [this, alignment] {
@@ -295,6 +313,7 @@ QToolBar* TLetterPage::createFormatBar()
     QAction* bullet = makeFormatAction(bar, "Bullet", QStringLiteral("Bullet"),
                                        QIcon::fromTheme(QStringLiteral("format-list-unordered")));
     bullet->setToolTip(QStringLiteral("Add Bullets To Paragraphs"));
+    bullet->setIconText(QStringLiteral("Bullets"));
     connect(bullet, &QAction::triggered, this, [this] {
         QTextCursor cursor = m_editor->textCursor();
         stepListStyle(cursor);
@@ -307,6 +326,7 @@ QToolBar* TLetterPage::createFormatBar()
         indentParagraphs(cursor, kIndentStepTwips);
         m_editor->setFocus();
     });
+    indent->setIconText(QStringLiteral("Indent"));
     QAction* outdent = makeFormatAction(bar, "OutdentParagraph", QStringLiteral("Outdent Paragraph"),
                                         QIcon::fromTheme(QStringLiteral("format-indent-less")));
     connect(outdent, &QAction::triggered, this, [this] {
@@ -314,6 +334,7 @@ QToolBar* TLetterPage::createFormatBar()
         indentParagraphs(cursor, -kIndentStepTwips);
         m_editor->setFocus();
     });
+    outdent->setIconText(QStringLiteral("Outdent"));
     return bar;
 }
 
