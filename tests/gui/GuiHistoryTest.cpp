@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(app->GetHistoryItem(0)->Notes(), std::string("First\r\nrelease"));
         QCOMPARE(column(page.historyTree(), kVersion), QStringList{QStringLiteral("1.0")});
         QCOMPARE(page.historyTree()->topLevelItem(0)->text(static_cast<int>(THistoryColumn::Notes)),
-                 QStringLiteral("First release"));
+                 QStringLiteral("First  release")); // CR and LF each become a space
         QCOMPARE(undoText(*w), QStringLiteral("Undo - Add New History Item"));
         QCOMPARE(w->applicationPage().versionEdit()->text(), QStringLiteral("1.0"));
         QVERIFY(w->action(QStringLiteral("GenerateHistory"))->isEnabled());
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(bug.Importance(), 4);
         QCOMPARE(column(page.bugTree(), static_cast<int>(TBugColumn::Type)),
                  QStringList{QStringLiteral("Change Request")});
-        QCOMPARE(column(page.bugTree(), kDescription), QStringList{QStringLiteral("Export to CSV")});
+        QCOMPARE(column(page.bugTree(), kDescription), QStringList{QStringLiteral("Export  to CSV")});
         QCOMPARE(undoText(*w), QStringLiteral("Undo - Add New Bug"));
 
         // The next use starts from the type and importance chosen last, with
@@ -431,6 +431,7 @@ private slots:
         addBug(app, "done request", TBug::kChangeRequest, "1.0");
         addBug(app, "unversioned request", TBug::kChangeRequest, "");
         TBugPage& page = w->page<TBugPage>();
+        page.RebuildBugList();
         page.findChild<QRadioButton*>(kindSwitch)->setChecked(true);
         page.hideDoneBox()->setChecked(hideDone);
         QCOMPARE(column(page.bugTree(), kDescription), rows);

@@ -105,14 +105,12 @@ TBugPage::TBugPage(TMainWindow& window) : TPage(window, "bugPage", THelpContext:
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { EditBugExecute(); });
     connect(m_tree, &TBugTree::textDropped, this, &TBugPage::AddBugWithText);
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(m_toolBar);
-    bar->addSpacing(12);
-    bar->addWidget(filters);
-    bar->addStretch(1);
+    // The filters on a line of their own, so the commands are never cut off.
+    fl->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(bar);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(filters);
     layout->addWidget(m_tree, 1);
 
     QMenu* popup = addContextMenu("bugPopupMenu", {TCommand::AddBug, TCommand::EditBug, TCommand::DeleteBug,
