@@ -10,6 +10,19 @@ namespace {
 
 const QString kFilter = QStringLiteral("Tallyvane (*.zov)");
 
+QString askSaveName(QWidget* parent, const QString& folder, const QString& filter, const char* objectName,
+                    const char* suffix)
+{
+    QFileDialog dlg(parent, QString(), folder, filter);
+    dlg.setObjectName(QLatin1String(objectName));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QLatin1String(suffix));
+    // QFileDialog asks before overwriting and only offers existing folders.
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
 } // namespace
 
 bool TFileDialogs::takeScripted(QString& name)
@@ -38,14 +51,7 @@ QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
 {
     if (QString name; takeScripted(name))
         return name;
-    QFileDialog dlg(parent, QString(), folder, QStringLiteral("Tallyvane File (*.zov)"));
-    dlg.setObjectName(QStringLiteral("SaveDialog1"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("zov"));
-    // QFileDialog asks before overwriting and only offers existing folders.
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return askSaveName(parent, folder, QStringLiteral("Tallyvane File (*.zov)"), "SaveDialog1", "zov");
 }
 
 QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
@@ -66,13 +72,7 @@ QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
 {
     if (QString name; takeScripted(name))
         return name;
-    QFileDialog dlg(parent, QString(), folder, QStringLiteral("PNG Picture (*.png)"));
-    dlg.setObjectName(QStringLiteral("SavePictureDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("png"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return askSaveName(parent, folder, QStringLiteral("PNG Picture (*.png)"), "SavePictureDialog", "png");
 }
 
 void TFileDialogs::setNextFileName(const QString& name)
