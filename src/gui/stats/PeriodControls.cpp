@@ -35,9 +35,9 @@ TPeriodControls::TPeriodControls(QWidget* parent)
         row->addWidget(new QLabel(QStringLiteral("/"), this));
         row->addWidget(year);
     };
-    add(QStringLiteral("&From month:"), m_startMonth, m_startYear);
+    add(QStringLiteral("Fro&m month:"), m_startMonth, m_startYear);
     row->addSpacing(8);
-    add(QStringLiteral("&To month:"), m_endMonth, m_endYear);
+    add(QStringLiteral("To m&onth:"), m_endMonth, m_endYear);
     row->addStretch(1);
     for (QSpinBox* s : {m_startMonth, m_startYear, m_endMonth, m_endYear})
         connect(s, &QSpinBox::valueChanged, this, &TPeriodControls::edited);

@@ -113,7 +113,7 @@ TStatisticsPage::TStatisticsPage(TMainWindow& window)
     m_views->addTab(buildPie(CountryView), QStringLiteral("Sales by Country"));
     m_views->addTab(buildPie(MethodView), QStringLiteral("Sales by Registration Method"));
     m_views->addTab(buildRegular(), QStringLiteral("Regular Customers"));
-    m_views->addTab(buildReport(), QStringLiteral("Total and Average Sales"));
+    m_views->addTab(buildReport(), QStringLiteral("Total and average sales"));
     connect(m_views, &QTabWidget::currentChanged, this, &TStatisticsPage::viewChosen);
 
     auto* layout = new QVBoxLayout(this);
