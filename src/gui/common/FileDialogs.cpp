@@ -12,6 +12,21 @@ const QString kFilter = QStringLiteral("Tallyvane (*.zov)");
 
 } // namespace
 
+QString TFileDialogs::saveFileName(QWidget* parent, const QString& folder, const QString& filter,
+                                   const QString& objectName, const QString& suffix)
+{
+    if (QString name; takeScripted(name))
+        return name;
+    QFileDialog dlg(parent, QString(), folder, filter);
+    dlg.setObjectName(objectName);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(suffix);
+    // QFileDialog asks before overwriting and only offers existing folders.
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+}
+
 bool TFileDialogs::takeScripted(QString& name)
 {
     if (s_next.empty())
@@ -36,16 +51,8 @@ QString TFileDialogs::openDatabase(QWidget* parent, const QString& folder)
 
 QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
 {
-    if (QString name; takeScripted(name))
-        return name;
-    QFileDialog dlg(parent, QString(), folder, QStringLiteral("Tallyvane File (*.zov)"));
-    dlg.setObjectName(QStringLiteral("SaveDialog1"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("zov"));
-    // QFileDialog asks before overwriting and only offers existing folders.
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return saveFileName(parent, folder, QStringLiteral("Tallyvane File (*.zov)"),
+                        QStringLiteral("SaveDialog1"), QStringLiteral("zov"));
 }
 
 QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
@@ -64,15 +71,8 @@ QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
 
 QString TFileDialogs::saveTextFile(QWidget* parent, const QString& folder)
 {
-    if (QString name; takeScripted(name))
-        return name;
-    QFileDialog dlg(parent, QString(), folder, QStringLiteral("Textfile (*.txt)"));
-    dlg.setObjectName(QStringLiteral("SaveTextDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return saveFileName(parent, folder, QStringLiteral("Textfile (*.txt)"), QStringLiteral("SaveTextDialog"),
+                        QStringLiteral("txt"));
 }
 
 void TFileDialogs::setNextFileName(const QString& name)
