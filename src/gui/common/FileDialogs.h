@@ -36,6 +36,8 @@ public:
 
 private:
     static bool takeScripted(QString& name);
+    static QString saveFileName(QWidget* parent, const QString& folder, const QString& filter,
+                                const QString& objectName, const QString& suffix);
     static std::deque<QString> s_next;
 };
 

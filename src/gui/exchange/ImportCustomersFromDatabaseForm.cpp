@@ -2,6 +2,7 @@
 
 #include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
+#include "gui/exchange/ExchangeWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,12 +47,7 @@ TImportCustomersFromDatabaseForm::TImportCustomersFromDatabaseForm(const QString
     m_fileButton->setToolTip(QStringLiteral("Choose the file to import"));
 
     auto* separatorLabel = new QLabel(QStringLiteral("&Separation Sign:"), this);
-    m_separator = new QComboBox(this);
-    m_separator->setObjectName(QStringLiteral("separatorBox"));
-    m_separator->setEditable(true);
-    m_separator->setInsertPolicy(QComboBox::NoInsert);
-    for (const std::string& entry : ImportSeparatorEntries())
-        m_separator->addItem(fromRecord(entry));
+    m_separator = newSeparatorBox(this, ImportSeparatorEntries());
     m_separator->setToolTip(
         QStringLiteral("The columns are split at the first character; \"Space\" splits at "
                        "every blank"));
@@ -61,20 +57,10 @@ TImportCustomersFromDatabaseForm::TImportCustomersFromDatabaseForm(const QString
     m_mailingList->setObjectName(QStringLiteral("mailingListBox"));
     setHelpContextOf(m_mailingList, THelpContext::CustomerImport);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_help = buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole);
-    m_help->setObjectName(QStringLiteral("helpButton"));
-    for (QPushButton* b : {m_ok, cancel, m_help})
-        setHelpContextOf(b, THelpContext::CustomerImport);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TImportCustomersFromDatabaseForm::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { THelp::showTopic(QStringLiteral("hpad2072")); });
+    const TDialogButtons buttons =
+        addOkCancelHelp(this, THelpContext::CustomerImport, QStringLiteral("hpad2072"));
+    m_ok = buttons.ok;
+    m_help = buttons.help;
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_intro, 0, 0, 1, 3);
@@ -84,7 +70,7 @@ TImportCustomersFromDatabaseForm::TImportCustomersFromDatabaseForm(const QString
     grid->addWidget(separatorLabel, 2, 0);
     grid->addWidget(m_separator, 2, 1, 1, 2);
     grid->addWidget(m_mailingList, 3, 0, 1, 3);
-    grid->addWidget(buttons, 4, 0, 1, 3);
+    grid->addWidget(buttons.box, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     setMinimumWidth(480);
 

@@ -3,6 +3,7 @@
 #include "core/Kunde.h"
 #include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
+#include "gui/exchange/ExchangeWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,12 +77,7 @@ TMailingListExportForm::TMailingListExportForm(TExportKind kind, QWidget* parent
     m_header->setVisible(customers);
 
     auto* separatorLabel = new QLabel(QStringLiteral("&Separation Sign:"), this);
-    m_separator = new QComboBox(this);
-    m_separator->setObjectName(QStringLiteral("separatorBox"));
-    m_separator->setEditable(true);
-    m_separator->setInsertPolicy(QComboBox::NoInsert);
-    for (const std::string& entry : ExportSeparatorEntries())
-        m_separator->addItem(fromRecord(entry));
+    m_separator = newSeparatorBox(this, ExportSeparatorEntries());
     m_separator->setToolTip(
         QStringLiteral("The text written between the columns; \"Space\" stands for two blanks"));
     setHelpContextOf(m_separator, controlHelp);
@@ -89,19 +85,9 @@ TMailingListExportForm::TMailingListExportForm(TExportKind kind, QWidget* parent
     separatorLabel->setVisible(customers);
     m_separator->setVisible(customers);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_help = buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole);
-    m_help->setObjectName(QStringLiteral("helpButton"));
-    for (QPushButton* b : {m_ok, cancel, m_help})
-        setHelpContextOf(b, controlHelp);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { THelp::showTopic(helpTopic()); });
+    const TDialogButtons buttons = addOkCancelHelp(this, controlHelp, helpTopic());
+    m_ok = buttons.ok;
+    m_help = buttons.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_scope);
@@ -112,7 +98,7 @@ TMailingListExportForm::TMailingListExportForm(TExportKind kind, QWidget* parent
     separatorRow->addWidget(separatorLabel);
     separatorRow->addWidget(m_separator, 1);
     layout->addLayout(separatorRow);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setOptions(TExportOptions{});
