@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -34,6 +35,11 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
     TApplicationList& list = window.list();
     if (name == QLatin1String("settings"))
         return new TOptionsForm(list, ui, passwords, &window);
+    if (name == QLatin1String("mail-settings")) {
+        auto* form = new TOptionsForm(list, ui, passwords, &window);
+        form->setPage(TOptionsForm::kMailPage);
+        return form;
+    }
     if (name == QLatin1String("newsletter") && list.CurrentApplication())
         return new TCustomerUnsubscribeForm(window, *list.CurrentApplication());
     if (name == QLatin1String("sending")) {
@@ -41,6 +47,7 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
         progress->setCaption("Sending Mail");
         progress->setLabel("Sending mail 2 of 5");
         progress->setGauge(2, 5);
+        progress->cancelButton()->show();
         return progress;
     }
     if (name == QLatin1String("download-time"))
@@ -86,10 +93,12 @@ TScreenshotHarness::TScreenshotHarness(QCommandLineParser& parser)
              QStringLiteral("SIZE")),
       m_tab(QStringLiteral("screenshot-tab"), QStringLiteral("Tab to show for --screenshot (0 to 7)."),
             QStringLiteral("N")),
-      m_dialog(QStringLiteral("screenshot-dialog"),
-               QStringLiteral("Dialog to picture for --screenshot: settings, download-time, name, customer, "
-                              "new-customer, import, results, unpaid, find, newsletter, sending or screen."),
-               QStringLiteral("NAME"))
+      m_dialog(
+          QStringLiteral("screenshot-dialog"),
+          QStringLiteral(
+              "Dialog to picture for --screenshot: settings, download-time, name, customer, "
+              "new-customer, import, results, unpaid, find, mail-settings, newsletter, sending or screen."),
+          QStringLiteral("NAME"))
 {
     parser.addOptions({m_file, m_size, m_tab, m_dialog});
 }
