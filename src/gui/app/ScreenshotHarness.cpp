@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,6 +37,11 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
     TApplicationList& list = window.list();
     if (name == QLatin1String("settings"))
         return new TOptionsForm(list, ui, passwords, &window);
+    if (name == QLatin1String("mail-settings")) {
+        auto* form = new TOptionsForm(list, ui, passwords, &window);
+        form->setPage(TOptionsForm::kMailPage);
+        return form;
+    }
     if (name == QLatin1String("newsletter") && list.CurrentApplication())
         return new TCustomerUnsubscribeForm(window, *list.CurrentApplication());
     if (name == QLatin1String("sending")) {
@@ -43,6 +49,7 @@ QWidget* dialogToShoot(const QString& name, TMainWindow& window, IUserInterface&
         progress->setCaption("Sending Mail");
         progress->setLabel("Sending mail 2 of 5");
         progress->setGauge(2, 5);
+        progress->cancelButton()->show();
         return progress;
     }
     if (name == QLatin1String("download-time"))
@@ -99,7 +106,7 @@ TScreenshotHarness::TScreenshotHarness(QCommandLineParser& parser)
                QStringLiteral(
                    "Dialog to picture for --screenshot: settings, download-time, name, customer, "
                    "new-customer, import, import-delimited, export-customers, mailing-list, results, unpaid, "
-                   "find, newsletter, sending or screen."),
+                   "find, mail-settings, newsletter, sending or screen."),
                QStringLiteral("NAME"))
 {
     parser.addOptions({m_file, m_size, m_tab, m_dialog});
