@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -341,9 +342,20 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         w->pageControl()->setCurrentIndex(kApplicationTab);
         QSignalSpy entered(&w->applicationPage(), &TApplicationPage::versionFieldEntered);
+        // The history item dialog follows the message; close it unused.
+        QString dialogShown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialogShown = d->windowTitle();
+                d->reject();
+            }
+        });
+        closer.start(5);
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(w->applicationPage().versionEdit(), &focusIn);
         QTRY_COMPARE(entered.count(), 1);
+        QTRY_COMPARE(dialogShown, QStringLiteral("Adding a new History Item..."));
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QCOMPARE(f.ui.messages[0].title, std::string());
         QCOMPARE(f.ui.messages[0].icon, TIcon::Warning);
