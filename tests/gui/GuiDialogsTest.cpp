@@ -316,7 +316,7 @@ private slots:
         QTest::newRow("SendMail") << "SendMail"
                                   << "&Send Queued Messages"
                                   << "Send Queued Messages"
-                                  << "Ctrl+S" << false;
+                                  << "F9" << true;
         QTest::newRow("ManageMailingList") << "ManageMailingList"
                                            << "&Manage Newsletter Subscribers"
                                            << "Subscribe/Unsubscribe Customers to/from the Newsletter"
