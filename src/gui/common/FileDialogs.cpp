@@ -121,7 +121,6 @@ QString TFileDialogs::saveTextFile(QWidget* parent, const QString& folder)
                                                                              : QString();
 }
 
-
 QString TFileDialogs::saveHistoryText(QWidget* parent)
 {
     if (QString name; takeScripted(name))
@@ -136,7 +135,6 @@ QString TFileDialogs::saveHistoryText(QWidget* parent)
                                                                              : QString();
 }
 
-
 QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
 {
     if (QString name; takeScripted(name))
@@ -149,7 +147,6 @@ QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                              : QString();
 }
-
 
 QString TFileDialogs::openStationery(QWidget* parent)
 {
@@ -164,7 +161,6 @@ QString TFileDialogs::openStationery(QWidget* parent)
                                                                              : QString();
 }
 
-
 QString TFileDialogs::saveStationery(QWidget* parent)
 {
     if (QString name; takeScripted(name))
@@ -177,7 +173,6 @@ QString TFileDialogs::saveStationery(QWidget* parent)
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                              : QString();
 }
-
 
 QString TFileDialogs::openAttachment(QWidget* parent, const QString& current)
 {
