@@ -72,7 +72,8 @@ public:
 private:
     void poll()
     {
-        QTimer::singleShot(10, [this] {
+        // Tied to m_context, so that polling stops when this object goes.
+        QTimer::singleShot(10, &m_context, [this] {
             if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
                 m_shown = true;
                 m_fn(*d);
@@ -84,6 +85,7 @@ private:
     std::function<void(D&)> m_fn;
     bool m_shown = false;
     int m_tries = 0;
+    QObject m_context;
 };
 
 // Answers the macro question from a list.
