@@ -75,9 +75,11 @@ QString money(const std::string& currency, const QString& amount)
 void clearChart(QChart* chart)
 {
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // removeAxis only lets go of an axis: delete what it let go.
+    const QList<QAbstractAxis*> axes = chart->axes();
+    for (QAbstractAxis* axis : axes)
         chart->removeAxis(axis);
-    qDeleteAll(chart->axes());
+    qDeleteAll(axes);
 }
 
 // Neighbouring slices in clearly different hues; "Other" is grey.
