@@ -36,19 +36,6 @@ using namespace tv::gui::test;
 
 namespace {
 
-// Runs `act` on the next modal window of type T as soon as it is up.
-template <typename T> void whenModal(std::function<void(T*)> act, int tries = 1000)
-{
-    QTimer::singleShot(5, [act = std::move(act), tries]() mutable {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(w);
-            return;
-        }
-        if (tries > 0)
-            whenModal<T>(std::move(act), tries - 1);
-    });
-}
-
 QByteArray fixture(const char* name)
 {
     QFile f(QStringLiteral(TALLYVANE_IMPORT_FIXTURES "/") + QLatin1String(name));
@@ -327,7 +314,7 @@ private slots:
                 dialogShown = true;
                 d->reject();
             },
-            20);
+            nullptr, 20);
         w->action(QStringLiteral("ImportFromClipBoard"))->trigger();
         QTest::qWait(150);
         QVERIFY(!dialogShown);

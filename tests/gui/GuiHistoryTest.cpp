@@ -37,19 +37,6 @@ using namespace tv::gui::test;
 
 namespace {
 
-// Runs `act` on the next modal window of type T as soon as it is up.
-template <typename T> void whenModal(std::function<void(T*)> act, int tries = 1000)
-{
-    QTimer::singleShot(5, [act = std::move(act), tries]() mutable {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(w);
-            return;
-        }
-        if (tries > 0)
-            whenModal<T>(std::move(act), tries - 1);
-    });
-}
-
 THistoryItem* addItem(TSharewareApp* app, const char* version, int year, int month, int day,
                       const char* notes = "")
 {

@@ -33,21 +33,6 @@ using namespace tv::gui::test;
 
 namespace {
 
-// Runs `act` on the next modal window of type T as soon as it is up.
-template <typename T> void whenModal(std::function<void(T*)> act, bool* seen = nullptr, int tries = 1000)
-{
-    QTimer::singleShot(5, [act = std::move(act), seen, tries]() mutable {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            if (seen)
-                *seen = true;
-            act(w);
-            return;
-        }
-        if (tries > 0)
-            whenModal<T>(std::move(act), seen, tries - 1);
-    });
-}
-
 TKunde* addCustomer(TSharewareApp* app, const char* first, const char* last, const char* code)
 {
     auto c = std::make_unique<TKunde>(app);

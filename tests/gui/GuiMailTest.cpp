@@ -5,6 +5,7 @@
 #include "core/OutBox.h"
 #include "core/SharewareApp.h"
 #include "gui/common/FileDialogs.h"
+#include "gui/customers/AddCustomerForm.h"
 #include "gui/customers/CustomerTree.h"
 #include "gui/mail/EMailPreviewForm.h"
 #include "gui/mail/EditStationeryForm.h"
@@ -60,33 +61,6 @@ void fillAuthor(TMainWindow& w)
     a.SetEMail("author@example.com");
     a.SetLastName("Writer");
 }
-
-// Runs `fn` on the modal dialog of type D once it is up (the caller then
-// starts what opens it). Records whether it came.
-template <class D> class TWhenShown
-{
-public:
-    explicit TWhenShown(std::function<void(D&)> fn) : m_fn(std::move(fn)) { poll(); }
-    bool shown() const { return m_shown; }
-
-private:
-    void poll()
-    {
-        // Tied to m_context, so that polling stops when this object goes.
-        QTimer::singleShot(10, &m_context, [this] {
-            if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-                m_shown = true;
-                m_fn(*d);
-            } else if (++m_tries < 300) {
-                poll();
-            }
-        });
-    }
-    std::function<void(D&)> m_fn;
-    bool m_shown = false;
-    int m_tries = 0;
-    QObject m_context;
-};
 
 // Answers the macro question from a list.
 class TScriptedSkip : public IMacroSkipDialog
@@ -555,6 +529,41 @@ private slots:
         QCOMPARE(f.ui.questions.size(), std::size_t(1));
         QCOMPARE(f.ui.questions[0].title, std::string("Tallyvane - Warning!"));
         QCOMPARE(w->list().OutBox().Count(), std::size_t(1));
+    }
+
+    // "Apply and Send EMail" in the dialog of a customer being added: he is
+    // stored, selected and the stationery chosen for him is queued.
+    void applyAndSendEMailForANewCustomer()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Editor"));
+        fillAuthor(*w);
+        writeStationery(*w, QStringLiteral("Welcome"), QStringLiteral("Welcome <RFNAME>"), QStringLiteral("Hi"),
+                        0);
+        bool sendEnabled = false;
+        TWhenShown<TAddCustomerForm> add([&](TAddCustomerForm& form) {
+            form.firstNameEdit()->setText(QStringLiteral("Nora"));
+            form.lastNameEdit()->setText(QStringLiteral("New"));
+            form.emailEdit()->setText(QStringLiteral("nora@example.com"));
+            sendEnabled = form.sendButton()->isEnabled();
+            if (sendEnabled)
+                form.sendButton()->click();
+            if (form.isVisible())
+                form.reject();
+            // The dialog comes back for the next customer.
+            whenModal<TAddCustomerForm>([](TAddCustomerForm* next) { next->reject(); });
+        });
+        TWhenShown<TSelectStationeryForm> choose([](TSelectStationeryForm& d) {
+            d.names()->setCurrentRow(rowOf(d.names(), QStringLiteral("Welcome")));
+            d.accept();
+        });
+        TWhenShown<TEMailPreviewForm> preview([](TEMailPreviewForm& p) { p.accept(); });
+        w->action(QStringLiteral("AddCustomer"))->trigger();
+        QVERIFY(add.shown());
+        QVERIFY(sendEnabled);
+        QVERIFY(choose.shown());
+        QCOMPARE(w->list().OutBox().Count(), std::size_t(1));
+        QCOMPARE(w->list().OutBox().Messages().front()->Mail(0)->Subject(), std::string("Welcome Nora"));
     }
 
     // The panel: filters follow the scope, a user's change shows the hint

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,48 @@
 namespace tv::gui::test {
 
 using TScriptedUserInterface = tv::test::TScriptedUserInterface;
+
+// Runs `act` on the next modal window of type T as soon as it is up (the
+// caller then starts what opens it); `seen`, if given, records that it came.
+template <typename T> void whenModal(std::function<void(T*)> act, bool* seen = nullptr, int tries = 1000)
+{
+    QTimer::singleShot(5, [act = std::move(act), seen, tries]() mutable {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            if (seen)
+                *seen = true;
+            act(w);
+            return;
+        }
+        if (tries > 0)
+            whenModal<T>(std::move(act), seen, tries - 1);
+    });
+}
+
+// The same as an object: polling stops when it goes, so a dialog that never
+// came cannot be answered by a later test.
+template <class D> class TWhenShown
+{
+public:
+    explicit TWhenShown(std::function<void(D&)> fn) : m_fn(std::move(fn)) { poll(); }
+    bool shown() const { return m_shown; }
+
+private:
+    void poll()
+    {
+        QTimer::singleShot(10, &m_context, [this] {
+            if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+                m_shown = true;
+                m_fn(*d);
+            } else if (++m_tries < 300) {
+                poll();
+            }
+        });
+    }
+    std::function<void(D&)> m_fn;
+    bool m_shown = false;
+    int m_tries = 0;
+    QObject m_context;
+};
 
 // A working folder of its own, scripted message boxes and a keyring in memory.
 class TGuiFixture

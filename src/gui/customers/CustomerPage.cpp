@@ -271,7 +271,9 @@ TAddCustomerForm& TCustomerPage::customerForm()
         };
     }
     m_customerForm->setLetterSendEnabled(mainWindow().action(TCommand::LetterSend)->isEnabled());
-    m_customerForm->setEMailSendAvailable(mainWindow().action(TCommand::EMailSend)->isEnabled());
+    // Not the EMailSend command's state: that needs a selected customer, and a
+    // customer being added is not selected yet. The command runs once he is.
+    m_customerForm->setEMailSendAvailable(list().Stationeries().Count() > 0);
     return *m_customerForm;
 }
 
