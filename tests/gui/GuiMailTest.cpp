@@ -538,8 +538,8 @@ private slots:
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Editor"));
         fillAuthor(*w);
-        writeStationery(*w, QStringLiteral("Welcome"), QStringLiteral("Welcome <RFNAME>"), QStringLiteral("Hi"),
-                        0);
+        writeStationery(*w, QStringLiteral("Welcome"), QStringLiteral("Welcome <RFNAME>"),
+                        QStringLiteral("Hi"), 0);
         bool sendEnabled = false;
         TWhenShown<TAddCustomerForm> add([&](TAddCustomerForm& form) {
             form.firstNameEdit()->setText(QStringLiteral("Nora"));
