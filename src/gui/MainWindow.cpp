@@ -308,11 +308,10 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    for (TPage* page : m_pages)
-        if (!page->confirmLeave()) {
-            event->ignore();
-            return;
-        }
+    if (!confirmLeave()) {
+        event->ignore();
+        return;
+    }
     m_closed = true;
     m_autosave->stop();
     if (!saveDatabase(autoSavePath()) &&
@@ -413,13 +412,20 @@ void TMainWindow::applicationChosen(int index)
     }
 }
 
+bool TMainWindow::confirmLeave()
+{
+    for (TPage* page : m_pages)
+        if (!page->confirmLeave())
+            return false;
+    return true;
+}
+
 bool TMainWindow::chooseApplication(TSharewareApp* app)
 {
     if (app == m_list->CurrentApplication())
         return true;
-    for (TPage* page : m_pages)
-        if (!page->confirmLeave())
-            return false;
+    if (!confirmLeave())
+        return false;
     for (TPage* page : m_pages)
         page->applicationChanging();
     makeCurrent(app);

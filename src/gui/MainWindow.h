@@ -98,6 +98,10 @@ public:
     // The user's choice of another application, as in the selector: the pages
     // may refuse (see TPage::confirmLeave). False when the choice was refused.
     bool chooseApplication(TSharewareApp* app);
+    // Asks every page whether what it shows may go (an unsaved letter): before
+    // the current application changes or the records are replaced. False when
+    // the user refused.
+    bool confirmLeave();
     // True once start-up has loaded the database and filled the lists.
     bool started() const { return m_started; }
 

@@ -230,6 +230,48 @@ private slots:
         }
     }
 
+    // Commands that replace the records or the current application ask about
+    // a changed letter before they start; Cancel stops them.
+    void recordReplacingCommandsAskFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("answers");
+        const int yes = int(TAnswer::Yes), cancel = int(TAnswer::Cancel);
+        QTest::newRow("Undo") << QStringLiteral("Undo") << QList<int>{cancel};
+        QTest::newRow("AddApplication") << QStringLiteral("AddApplication") << QList<int>{cancel};
+        QTest::newRow("DeleteApplication") << QStringLiteral("DeleteApplication") << QList<int>{yes, cancel};
+        QTest::newRow("OpenDatabaseCopy") << QStringLiteral("OpenDatabaseCopy") << QList<int>{yes, cancel};
+    }
+
+    void recordReplacingCommandsAskFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(QList<int>, answers);
+
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        TSharewareApp* alpha = w->list().CurrentApplication();
+        w->list().AddApplication("Beta");
+        w->refreshSelectors();
+        w->TakeUndoSnapshot("Add New Application");
+        auto& page = w->page<TLetterPage>();
+        typeInto(page, QStringLiteral("Unsaved words"));
+        for (int a : answers)
+            f.ui.answers.push_back(static_cast<TAnswer>(a));
+        TFileDialogs::setNextFileName(f.dir.filePath(QStringLiteral("copy.zov")));
+
+        w->action(command)->trigger();
+
+        QCOMPARE(f.ui.questions.size(), std::size_t(answers.size()));
+        QCOMPARE(f.ui.questions.back().text,
+                 std::string("Would you like to save the changes to the currently selected letter?"));
+        QCOMPARE(w->list().Count(), std::size_t{2});
+        QCOMPARE(w->list().CurrentApplication(), alpha);
+        QVERIFY(w->list().HasSnapshot());
+        QVERIFY(page.editor()->toPlainText().contains(QLatin1String("Unsaved words")));
+        QVERIFY(page.isModified());
+    }
+
     void theCustomerDialogPrintsTheLetterOfTheCustomersApplicationFilledWithHisValues()
     {
         TGuiFixture f;

@@ -16,6 +16,8 @@ namespace tv::gui {
 void UndoExecute(TMainWindow& window)
 {
     TApplicationList& list = window.list();
+    if (list.HasSnapshot() && !window.confirmLeave())
+        return;
     window.withdrawUndo();
     if (!list.HasSnapshot())
         return;
@@ -42,7 +44,7 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
                TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     const QString path = TFileDialogs::openDatabase(&window, window.list().Paths().dataDir);
-    if (path.isEmpty())
+    if (path.isEmpty() || !window.confirmLeave())
         return;
     window.storeEdits();
     window.releaseRecords();

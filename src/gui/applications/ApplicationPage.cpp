@@ -440,6 +440,9 @@ bool TApplicationPage::AddApplicationByDialog()
 
 void TApplicationPage::AddApplicationExecute()
 {
+    // The new application becomes the current one.
+    if (!mainWindow().confirmLeave())
+        return;
     mainWindow().TakeUndoSnapshot("Add New Application");
     showPage();
     AddApplicationByDialog();
@@ -474,6 +477,8 @@ void TApplicationPage::DeleteApplicationExecute()
     showPage();
     if (m_ui.ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + "?",
                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+        return;
+    if (!mainWindow().confirmLeave())
         return;
     mainWindow().TakeUndoSnapshot("Delete Application");
     mainWindow().releaseRecords();

@@ -475,7 +475,9 @@ private:
 
 TLetterSave TLetterPage::offerSave(bool byCommand, bool askForName)
 {
-    TSharewareApp* app = m_app ? m_app : list().CurrentApplication();
+    // Released records: the letter's application is gone, so the file is
+    // saved but recorded nowhere (the current one may be another application).
+    TSharewareApp* app = m_app ? m_app : m_released ? nullptr : list().CurrentApplication();
     TEditorSaveTarget target(*this, *m_editor->document(), m_page, lettersFolder(dataDir()),
                              [this] { showPage(); });
     const TLetterSave result =
@@ -517,18 +519,20 @@ void TLetterPage::followCurrentApplication()
         return;
     if (app && app == m_app)
         return;
-    if (app && std::exchange(m_released, false)) {
-        // The records were replaced (undo, a backup copy): the editor keeps its
-        // letter, edits included, when the application still names it.
-        if (resolveTemplatePath(app->Details().LetterTemplateFile(), dataDir()).path == m_loadedPath) {
-            m_app = app;
-            return;
-        }
+    // The records were replaced (undo, a backup copy): the editor keeps its
+    // letter, edits included, when the application still names it.
+    if (app && m_released &&
+        resolveTemplatePath(app->Details().LetterTemplateFile(), dataDir()).path == m_loadedPath) {
+        m_released = false;
+        m_app = app;
+        return;
     }
-    // Another application became current without the selector (added,
-    // deleted): the old one's changes are offered for saving all the same.
-    if (m_app && isModified())
+    // Another application became current without the selector, or the new
+    // records name another letter: unsaved changes are offered for saving all
+    // the same (the commands that can ask first do so; see confirmLeave).
+    if (isModified())
         offerSave(false, false);
+    m_released = false;
     showApplicationLetter(app);
 }
 
