@@ -1,15 +1,14 @@
 #include "gui/customers/CustomerTree.h"
 
 #include "core/Settings.h"
+#include "gui/common/TextDrop.h"
 
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,32 +81,17 @@ TCustomerTree::TCustomerTree(TApplicationList& list, QWidget* parent)
 
 void TCustomerTree::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasText())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptTextDrag(event);
 }
 
 void TCustomerTree::dragMoveEvent(QDragMoveEvent* event)
 {
-    // The rows are no drop targets of their own: the text goes to the list.
-    if (event->mimeData()->hasText())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptTextDrag(event);
 }
 
 void TCustomerTree::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    const QString text = event->mimeData()->text();
-    // After the drag has finished: the import may show dialogs.
-    QMetaObject::invokeMethod(
-        this, [this, text] { emit textDropped(text); }, Qt::QueuedConnection);
+    takeTextDrop(this, event, [this](const QString& text) { emit textDropped(text); });
 }
 
 void TCustomerTree::RebuildCustomerList()

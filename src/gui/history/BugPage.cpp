@@ -24,8 +24,6 @@ namespace tv::gui {
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole;
-
 // The columns as shown, with their widths.
 struct TShownColumn
 {
@@ -74,6 +72,7 @@ TBugPage::TBugPage(TMainWindow& window) : TPage(window, "bugPage", THelpContext:
     connect(m_hideDone, &QCheckBox::toggled, this, &TBugPage::filterChosen);
 
     m_tree = new TBugTree(this);
+    m_rows.attach(m_tree);
     m_tree->setRootIsDecorated(false);
     m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -137,7 +136,6 @@ void TBugPage::refresh(TChange change)
 void TBugPage::releaseRecords()
 {
     m_rows.clear();
-    m_tree->clear();
 }
 
 void TBugPage::filterChosen()
@@ -151,58 +149,35 @@ void TBugPage::filterChosen()
 
 void TBugPage::RebuildBugList()
 {
-    const TBug* selected = selectedBug();
-    m_tree->clear();
-    m_rows.clear();
+    const TBug* selected = m_rows.selected();
+    std::vector<TBug*> rows;
     if (const TSharewareApp* a = app())
-        m_rows = BugRows(*a, m_filter);
-    if (m_sortColumn)
-        SortBugRows(m_rows, *m_sortColumn, m_ascending);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        auto* row = new QTreeWidgetItem;
+        rows = BugRows(*a, m_filter);
+    if (m_rows.sortColumn())
+        SortBugRows(rows, *m_rows.sortColumn(), m_rows.ascending());
+    m_rows.show(std::move(rows), selected, [](const TBug& bug, QTreeWidgetItem& row) {
         for (const TShownColumn& c : kShownColumns)
-            row->setText(static_cast<int>(c.column), fromRecord(BugColumnText(*m_rows[i], c.column)));
+            row.setText(static_cast<int>(c.column), fromRecord(BugColumnText(bug, c.column)));
         for (TBugColumn number : {TBugColumn::Priority, TBugColumn::Importance})
-            row->setTextAlignment(static_cast<int>(number), Qt::AlignRight | Qt::AlignVCenter);
-        row->setData(0, kRowRole, static_cast<qulonglong>(i));
-        items.append(row);
-    }
-    m_tree->addTopLevelItems(items);
-    if (m_sortColumn)
-        m_tree->header()->setSortIndicator(static_cast<int>(*m_sortColumn),
-                                           m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    m_tree->header()->setSortIndicatorShown(m_sortColumn.has_value());
-    selectBug(selected);
+            row.setTextAlignment(static_cast<int>(number), Qt::AlignRight | Qt::AlignVCenter);
+    });
     mainWindow().updateCommandStates();
 }
 
 void TBugPage::sortByColumn(TBugColumn column)
 {
-    m_ascending = m_sortColumn == column ? !m_ascending : true;
-    m_sortColumn = column;
+    m_rows.sortBy(column);
     RebuildBugList();
 }
 
 TBug* TBugPage::selectedBug() const
 {
-    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
-    if (selected.isEmpty())
-        return nullptr;
-    const auto i = static_cast<std::size_t>(selected.first()->data(0, kRowRole).toULongLong());
-    return i < m_rows.size() ? m_rows[i] : nullptr;
+    return m_rows.selected();
 }
 
 void TBugPage::selectBug(const TBug* bug)
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i] == bug) {
-            QTreeWidgetItem* row = m_tree->topLevelItem(static_cast<int>(i));
-            m_tree->setCurrentItem(row);
-            m_tree->scrollToItem(row);
-            return;
-        }
+    m_rows.select(bug);
 }
 
 bool TBugPage::hasSelection() const
@@ -299,7 +274,6 @@ void TBugPage::DeleteBugExecute()
     THistoryEditor editor = historyEditor(mainWindow());
     // The rows point into the list the deletion changes.
     m_rows.clear();
-    m_tree->clear();
     reportHistoryEdit(mainWindow(), editor.DeleteBug(*a, *bug));
     afterChange(nullptr);
 }

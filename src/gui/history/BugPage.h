@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/app/Page.h"
+#include "gui/history/RecordRows.h"
 #include "history/HistoryEditor.h"
 #include "history/HistoryLists.h"
 
@@ -78,10 +79,8 @@ private:
     QCheckBox* m_hideDone;
     TBugTree* m_tree;
     TAddBugForm* m_form = nullptr;
-    std::vector<TBug*> m_rows;
+    TRecordRows<TBug, TBugColumn> m_rows;
     TBugFilter m_filter;
-    std::optional<TBugColumn> m_sortColumn;
-    bool m_ascending = true;
     // Type, priority and importance of the dialog's previous use.
     TBugFields m_previousUse;
 };

@@ -1,7 +1,6 @@
 #include "gui/history/BugTree.h"
 
-#include <QDropEvent>
-#include <QMimeData>
+#include "gui/common/TextDrop.h"
 
 namespace tv::gui {
 
@@ -14,32 +13,17 @@ TBugTree::TBugTree(QWidget* parent) : QTreeWidget(parent)
 
 void TBugTree::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasText())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptTextDrag(event);
 }
 
 void TBugTree::dragMoveEvent(QDragMoveEvent* event)
 {
-    // The rows are no drop targets of their own: the text goes to the list.
-    if (event->mimeData()->hasText())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptTextDrag(event);
 }
 
 void TBugTree::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    const QString text = event->mimeData()->text();
-    // After the drag has finished: the dialog is modal.
-    QMetaObject::invokeMethod(
-        this, [this, text] { emit textDropped(text); }, Qt::QueuedConnection);
+    takeTextDrop(this, event, [this](const QString& text) { emit textDropped(text); });
 }
 
 } // namespace tv::gui

@@ -23,8 +23,6 @@ namespace tv::gui {
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole;
-
 } // namespace
 
 THistoryPage::THistoryPage(TMainWindow& window)
@@ -39,6 +37,7 @@ THistoryPage::THistoryPage(TMainWindow& window)
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("HistoryTree"));
+    m_rows.attach(m_tree);
     m_tree->setRootIsDecorated(false);
     m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,7 +86,6 @@ void THistoryPage::refresh(TChange change)
 void THistoryPage::releaseRecords()
 {
     m_rows.clear();
-    m_tree->clear();
 }
 
 void THistoryPage::tabChanged(bool active)
@@ -98,62 +96,38 @@ void THistoryPage::tabChanged(bool active)
 
 void THistoryPage::RebuildHistoryList()
 {
-    const THistoryItem* selected = selectedItem();
-    m_tree->clear();
-    m_rows.clear();
+    const THistoryItem* selected = m_rows.selected();
+    std::vector<THistoryItem*> rows;
     if (const TSharewareApp* a = app())
-        m_rows = HistoryRows(*a);
-    if (m_sortColumn)
-        SortHistoryRows(m_rows, *m_sortColumn, m_ascending);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(m_rows.size()));
+        rows = HistoryRows(*a);
+    if (m_rows.sortColumn())
+        SortHistoryRows(rows, *m_rows.sortColumn(), m_rows.ascending());
     const QLocale locale;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const THistoryItem& h = *m_rows[i];
-        auto* row = new QTreeWidgetItem;
-        row->setText(static_cast<int>(THistoryColumn::Version),
-                     fromRecord(HistoryColumnText(h, THistoryColumn::Version)));
-        row->setText(static_cast<int>(THistoryColumn::ReleaseDate),
-                     locale.toString(qdateFromDay(h.ReleaseDate()), QLocale::ShortFormat));
-        row->setText(static_cast<int>(THistoryColumn::Notes),
-                     fromRecord(HistoryColumnText(h, THistoryColumn::Notes)));
-        row->setData(0, kRowRole, static_cast<qulonglong>(i));
-        items.append(row);
-    }
-    m_tree->addTopLevelItems(items);
-    if (m_sortColumn)
-        m_tree->header()->setSortIndicator(static_cast<int>(*m_sortColumn),
-                                           m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    m_tree->header()->setSortIndicatorShown(m_sortColumn.has_value());
-    selectItem(selected);
+    m_rows.show(std::move(rows), selected, [&locale](const THistoryItem& h, QTreeWidgetItem& row) {
+        row.setText(static_cast<int>(THistoryColumn::Version),
+                    fromRecord(HistoryColumnText(h, THistoryColumn::Version)));
+        row.setText(static_cast<int>(THistoryColumn::ReleaseDate),
+                    locale.toString(qdateFromDay(h.ReleaseDate()), QLocale::ShortFormat));
+        row.setText(static_cast<int>(THistoryColumn::Notes),
+                    fromRecord(HistoryColumnText(h, THistoryColumn::Notes)));
+    });
     mainWindow().updateCommandStates();
 }
 
 void THistoryPage::sortByColumn(THistoryColumn column)
 {
-    m_ascending = m_sortColumn == column ? !m_ascending : true;
-    m_sortColumn = column;
+    m_rows.sortBy(column);
     RebuildHistoryList();
 }
 
 THistoryItem* THistoryPage::selectedItem() const
 {
-    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
-    if (selected.isEmpty())
-        return nullptr;
-    const auto i = static_cast<std::size_t>(selected.first()->data(0, kRowRole).toULongLong());
-    return i < m_rows.size() ? m_rows[i] : nullptr;
+    return m_rows.selected();
 }
 
 void THistoryPage::selectItem(const THistoryItem* item)
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i] == item) {
-            QTreeWidgetItem* row = m_tree->topLevelItem(static_cast<int>(i));
-            m_tree->setCurrentItem(row);
-            m_tree->scrollToItem(row);
-            return;
-        }
+    m_rows.select(item);
 }
 
 bool THistoryPage::hasSelection() const
@@ -239,7 +213,6 @@ void THistoryPage::DeleteItemExecute()
     THistoryEditor editor = historyEditor(mainWindow());
     // The rows point into the list the deletion changes.
     m_rows.clear();
-    m_tree->clear();
     reportHistoryEdit(mainWindow(), editor.DeleteHistoryItem(*a, *item));
     afterChange(nullptr);
 }

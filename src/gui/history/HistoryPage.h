@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/app/Page.h"
+#include "gui/history/RecordRows.h"
 #include "history/HistoryLists.h"
 
 #include <optional>
@@ -67,9 +68,7 @@ private:
     QToolBar* m_toolBar;
     QTreeWidget* m_tree;
     TAddHistoryItemForm* m_form = nullptr;
-    std::vector<THistoryItem*> m_rows;
-    std::optional<THistoryColumn> m_sortColumn;
-    bool m_ascending = true;
+    TRecordRows<THistoryItem, THistoryColumn> m_rows;
 };
 
 } // namespace tv::gui
