@@ -7,7 +7,7 @@
 // a shared machine does not count; the work is single-threaded and touches no
 // files, so on an idle machine it is the time the user waits.
 
-#include "BenchSupport.h"
+#include "BenchData.h"
 
 #include "core/ApplicationList.h"
 #include "core/History.h"
@@ -23,59 +23,14 @@
 
 namespace {
 
-constexpr int kVersions = 1000;
-constexpr int kBugs = 20000;
+using bench::kBugs;
+using bench::kVersions;
 constexpr int kRuns = 5;
 constexpr double kDocumentTargetMs = 100.0;
 constexpr double kTabTargetMs = 300.0;
 
 using bench::Clock;
 using bench::msSince;
-
-constexpr std::array<const char*, 8> kWords = {"crash",    "window", "printing", "caf\xe9",
-                                               "<import>", "export", "settings", "speed & size"};
-constexpr std::array<const char*, 5> kReporters = {"Ann", "bob", "Cy", "Dee \xc4gir", ""};
-
-std::string sentence(bench::Rng& rng, int words)
-{
-    std::string s;
-    for (int i = 0; i < words; ++i) {
-        if (i > 0)
-            s += ' ';
-        s += rng.pick(kWords);
-    }
-    return s;
-}
-
-std::string version(int i)
-{
-    return std::to_string(i / 100) + "." + std::to_string(i / 10 % 10) + "." + std::to_string(i % 10);
-}
-
-tv::TSharewareApp& fill(tv::TApplicationList& list)
-{
-    bench::Rng rng(20020115);
-    tv::TSharewareApp& app = *list.AddApplication("Big History");
-    for (int i = 0; i < kVersions; ++i) {
-        auto h = std::make_unique<tv::THistoryItem>();
-        h->SetVersion(version(i));
-        // Stored out of date order, some on the same day.
-        h->SetReleaseDate(36000 + rng.below(8000));
-        if (rng.chance(70))
-            h->SetNotes(sentence(rng, rng.between(3, 30)) + "\r\n" + sentence(rng, rng.between(1, 10)));
-        app.AddHistoryItem(std::move(h));
-    }
-    for (int i = 0; i < kBugs; ++i) {
-        const std::string fixedIn =
-            rng.chance(10) ? std::string(tv::kNoneYet) : version(rng.below(kVersions));
-        std::string description = sentence(rng, rng.between(2, 25));
-        if (rng.chance(20))
-            description += "\r\n" + sentence(rng, rng.between(2, 10));
-        app.AddBug(version(rng.below(kVersions)), fixedIn, rng.pick(kReporters), description, rng.below(2),
-                   rng.between(0, 5), rng.between(0, 5));
-    }
-    return app;
-}
 
 template <typename F> double cpuMs(F f)
 {
@@ -98,7 +53,7 @@ int main()
 {
     const auto start = Clock::now();
     tv::TApplicationList list;
-    tv::TSharewareApp& app = fill(list);
+    tv::TSharewareApp& app = bench::fillHistory(list);
     std::printf("Version history: %d versions, %d bugs and change requests (made in %.0f ms)\n", kVersions,
                 kBugs, msSince(start));
 

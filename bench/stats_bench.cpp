@@ -4,7 +4,7 @@
 // fastest of five is printed with its target, as the one least disturbed by
 // other processes, and the processor time beside it.
 
-#include "BenchSupport.h"
+#include "BenchData.h"
 
 #include "core/ApplicationList.h"
 #include "core/Kunde.h"
@@ -25,52 +25,14 @@
 
 namespace {
 
-constexpr int kApplications = 3;
-constexpr int kCustomers = 200000;
+constexpr int kApplications = bench::kSalesApplications;
+constexpr int kCustomers = bench::kSalesCustomers;
 constexpr int kRuns = 5;
 constexpr double kPageTargetMs = 150.0;
 constexpr double kDaysTargetMs = 300.0;
 
 using bench::Clock;
 using bench::msSince;
-
-constexpr std::array<const char*, 8> kFrequent = {"United States", "Germany", "United Kingdom", "Canada",
-                                                  "France",        "Japan",   "Australia",      "USA"};
-
-void fill(tv::TApplicationList& list)
-{
-    bench::Rng rng(20240611);
-    list.Author().SetEuroCentsPerDollar("92");
-    std::vector<tv::TSharewareApp*> apps;
-    for (int a = 0; a < kApplications; ++a)
-        apps.push_back(list.AddApplication("Product " + std::to_string(a + 1)));
-    const std::vector<std::string>& countries = tv::CountryNames();
-    const std::vector<std::string>& methods = tv::RegistrationMethodNames();
-    const tv::TDay first = static_cast<tv::TDay>(tv::dayFromYmd(2015, 1, 1));
-    const tv::TDay days = static_cast<tv::TDay>(tv::dayFromYmd(2025, 1, 1)) - first;
-    for (int i = 0; i < kCustomers; ++i) {
-        tv::TSharewareApp* app = apps[static_cast<std::size_t>(rng.below(kApplications))];
-        auto c = std::make_unique<tv::TKunde>(app);
-        c->SetFirstName("Customer");
-        c->SetLastName(std::to_string(i));
-        c->SetCountry(
-            rng.chance(70)
-                ? kFrequent[static_cast<std::size_t>(rng.below(8))]
-                : countries[static_cast<std::size_t>(rng.below(static_cast<int>(countries.size())))]);
-        c->SetRegistrationMethod(
-            methods[static_cast<std::size_t>(rng.below(static_cast<int>(methods.size())))]);
-        c->SetCurrency(rng.chance(70) ? "$" : "Euro");
-        c->SetPriceCents(rng.between(500, 20000));
-        c->SetLicenses(rng.between(1, 5));
-        c->SetStatus(rng.chance(85) ? tv::kStatusRegistered : rng.between(1, 13));
-        c->SetRegistrationDate(first + rng.below(days));
-        // About a third of the buyers own another product too.
-        c->SetCustomerNumber("010115-" +
-                             std::to_string(rng.chance(35) ? rng.below(kCustomers / 4) : i + kCustomers));
-        c->SetEMail("customer" + std::to_string(i) + "@example.com");
-        app->AddCustomer(std::move(c));
-    }
-}
 
 double cpuMs()
 {
@@ -121,7 +83,7 @@ int main()
                 kCustomers, kApplications, kRuns);
     auto start = Clock::now();
     tv::TApplicationList list;
-    fill(list);
+    bench::fillSales(list);
     std::printf("  (database built in %.0f ms)\n", msSince(start));
 
     std::int64_t check = 0; // keeps the results alive
