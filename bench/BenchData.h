@@ -23,7 +23,7 @@ inline constexpr int kVersions = 1000;
 inline constexpr int kBugs = 20000;
 
 inline constexpr std::array<const char*, 8> kWords = {"crash",    "window", "printing", "caf\xe9",
-                                               "<import>", "export", "settings", "speed & size"};
+                                                      "<import>", "export", "settings", "speed & size"};
 inline constexpr std::array<const char*, 5> kReporters = {"Ann", "bob", "Cy", "Dee \xc4gir", ""};
 
 inline std::string sentence(bench::Rng& rng, int words)
@@ -72,8 +72,8 @@ inline tv::TSharewareApp& fillHistory(tv::TApplicationList& list)
 inline constexpr int kSalesApplications = 3;
 inline constexpr int kSalesCustomers = 200000;
 
-inline constexpr std::array<const char*, 8> kFrequent = {"United States", "Germany", "United Kingdom", "Canada",
-                                                  "France",        "Japan",   "Australia",      "USA"};
+inline constexpr std::array<const char*, 8> kFrequent = {
+    "United States", "Germany", "United Kingdom", "Canada", "France", "Japan", "Australia", "USA"};
 
 inline void fillSales(tv::TApplicationList& list)
 {
@@ -103,8 +103,8 @@ inline void fillSales(tv::TApplicationList& list)
         c->SetStatus(rng.chance(85) ? tv::kStatusRegistered : rng.between(1, 13));
         c->SetRegistrationDate(first + rng.below(days));
         // About a third of the buyers own another product too.
-        c->SetCustomerNumber("010115-" +
-                             std::to_string(rng.chance(35) ? rng.below(kSalesCustomers / 4) : i + kSalesCustomers));
+        c->SetCustomerNumber("010115-" + std::to_string(rng.chance(35) ? rng.below(kSalesCustomers / 4)
+                                                                       : i + kSalesCustomers));
         c->SetEMail("customer" + std::to_string(i) + "@example.com");
         app->AddCustomer(std::move(c));
     }

@@ -64,9 +64,9 @@ void timeTab(tv::gui::TMainWindow& w, tv::gui::TPage& page, const char* what)
 {
     QTabWidget* tabs = w.pageControl();
     QWidget* customers = tabs->widget(0);
-    bench::reportTime(what, slowest([&] { tabs->setCurrentWidget(customers); },
-                                    [&] { tabs->setCurrentWidget(&page); }),
-                      kTabTargetMs);
+    bench::reportTime(
+        what, slowest([&] { tabs->setCurrentWidget(customers); }, [&] { tabs->setCurrentWidget(&page); }),
+        kTabTargetMs);
 }
 
 template <class Page, class Column>
@@ -156,13 +156,12 @@ int main(int argc, char** argv)
     }
     stats.periodControls(V::OverTimeView)->setPeriod({1, 2015, 12, 2024});
     settle();
-    bench::reportTime("Sales Over Time, five series monthly: period", timePeriodChange(stats, V::OverTimeView),
-                      kStatsTargetMs);
-    for (const auto& [view, what] :
-         {std::pair{V::CountryView, "Sales by Country: open the view"},
-          std::pair{V::MethodView, "Sales by Registration Method: open the view"},
-          std::pair{V::RegularView, "Regular Customers: open the view"},
-          std::pair{V::ReportView, "Total and average sales: open the view"}}) {
+    bench::reportTime("Sales Over Time, five series monthly: period",
+                      timePeriodChange(stats, V::OverTimeView), kStatsTargetMs);
+    for (const auto& [view, what] : {std::pair{V::CountryView, "Sales by Country: open the view"},
+                                     std::pair{V::MethodView, "Sales by Registration Method: open the view"},
+                                     std::pair{V::RegularView, "Regular Customers: open the view"},
+                                     std::pair{V::ReportView, "Total and average sales: open the view"}}) {
         bench::reportTime(what,
                           slowest([&] { stats.views()->setCurrentIndex(V::OverTimeView); },
                                   [&, v = view] { stats.views()->setCurrentIndex(v); }),

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -79,12 +80,18 @@ TMailPage::TMailPage(TMainWindow& window)
     m_list->setParent(listBox);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->addWidget(m_list);
-    auto* excludedBox =
-        new QGroupBox(QStringLiteral("Exclude customers with the following e-mail addresses:"), m_writePage);
+    // A wrapping label, not a box title: the long caption must not widen this
+    // column past what a 1024-pixel window leaves beside the panel.
+    auto* excludedBox = new QWidget(m_writePage);
+    auto* excludedLabel =
+        new QLabel(QStringLiteral("E&xclude customers with the following e-mail addresses:"), excludedBox);
+    excludedLabel->setWordWrap(true);
     m_excluded->setObjectName(QStringLiteral("excludedAddresses"));
     m_excluded->setParent(excludedBox);
     m_excluded->setLineWrapMode(QPlainTextEdit::NoWrap);
+    excludedLabel->setBuddy(m_excluded);
     auto* excludedLayout = new QVBoxLayout(excludedBox);
+    excludedLayout->addWidget(excludedLabel);
     excludedLayout->addWidget(m_excluded);
     auto* left = new QSplitter(Qt::Vertical, m_writePage);
     left->addWidget(listBox);
