@@ -176,7 +176,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("OK, reset to 25") << true << int(TAnswer::Yes) << "25";
         QTest::newRow("OK, keep 2525") << true << int(TAnswer::No) << "2525";
-        QTest::newRow("Cancel still asks, stores nothing") << false << int(TAnswer::Yes) << "25";
+        QTest::newRow("Cancel neither asks nor stores") << false << int(TAnswer::Yes) << "25";
     }
 
     void settingsAskAboutAPortOtherThan25()
@@ -191,9 +191,11 @@ private slots:
         form.findChild<QSpinBox*>("smtpPort")->setValue(2525);
         f.ui.answers = {TAnswer(answer)};
         ok ? form.accept() : form.reject();
-        QCOMPARE(f.ui.questions.size(), std::size_t(1));
-        QCOMPARE(f.ui.questions[0].title, std::string("Warning!"));
-        QVERIFY(f.ui.questions[0].text.find("*really*") != std::string::npos);
+        QCOMPARE(f.ui.questions.size(), std::size_t(ok ? 1 : 0));
+        if (ok) {
+            QCOMPARE(f.ui.questions[0].title, std::string("Warning!"));
+            QVERIFY(f.ui.questions[0].text.find("*really*") != std::string::npos);
+        }
         QCOMPARE(QString::fromStdString(w->list().Author().SmtpPort()), stored);
     }
 

@@ -43,7 +43,7 @@ QString TFileDialogs::openDatabase(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), folder, kFilter);
-    dlg.setObjectName(QStringLiteral("OpenDialog1"));
+    dlg.setObjectName(QStringLiteral("openDatabaseDialog"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("zov"));
@@ -55,7 +55,7 @@ QString TFileDialogs::saveDatabase(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), folder, QStringLiteral("Tallyvane File (*.zov)"));
-    prepareSave(dlg, QStringLiteral("SaveDialog1"), QStringLiteral("zov"));
+    prepareSave(dlg, QStringLiteral("saveDatabaseDialog"), QStringLiteral("zov"));
     return chosenFile(dlg);
 }
 
@@ -117,8 +117,7 @@ QString TFileDialogs::saveTextFile(QWidget* parent, const QString& folder)
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("txt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::saveHistoryText(QWidget* parent)
@@ -126,13 +125,9 @@ QString TFileDialogs::saveHistoryText(QWidget* parent)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), QString(), QStringLiteral("Textfile (*.txt);;All Files (*)"));
-    dlg.setObjectName(QStringLiteral("SaveDialog1"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
+    prepareSave(dlg, QStringLiteral("saveHistoryDialog"), QStringLiteral("txt"));
     dlg.selectFile(QStringLiteral("History.txt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
@@ -144,8 +139,7 @@ QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("png"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::openStationery(QWidget* parent)
@@ -157,8 +151,7 @@ QString TFileDialogs::openStationery(QWidget* parent)
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("sta"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::saveStationery(QWidget* parent)
@@ -170,8 +163,7 @@ QString TFileDialogs::saveStationery(QWidget* parent)
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("sta"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 QString TFileDialogs::openAttachment(QWidget* parent, const QString& current)
@@ -182,8 +174,7 @@ QString TFileDialogs::openAttachment(QWidget* parent, const QString& current)
     dlg.setObjectName(QStringLiteral("AttachmentDialog"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                             : QString();
+    return chosenFile(dlg);
 }
 
 void TFileDialogs::setNextFileName(const QString& name)

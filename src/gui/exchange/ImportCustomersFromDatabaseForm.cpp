@@ -109,7 +109,7 @@ void TImportCustomersFromDatabaseForm::accept()
 void TImportCustomersFromDatabaseForm::chooseFile()
 {
     QFileDialog d(this, QStringLiteral("Open"), QFileInfo(m_fileEdit->text()).absolutePath());
-    d.setObjectName(QStringLiteral("OpenDialog1"));
+    d.setObjectName(QStringLiteral("openCustomerFileDialog"));
     d.setFileMode(QFileDialog::ExistingFile);
     d.setDefaultSuffix(QStringLiteral("txt"));
     d.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});

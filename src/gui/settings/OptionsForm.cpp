@@ -290,10 +290,12 @@ void TOptionsForm::fill()
 
 void TOptionsForm::done(int result)
 {
-    if (!IsUsualSmtpPort(m_port->value()) &&
+    // Only what is kept is questioned: Cancel throws the port away anyway.
+    if (result == QDialog::Accepted && !IsUsualSmtpPort(m_port->value()) &&
         m_ui.ask(
             "Warning!",
-            "Setting the SMTP port to anything else but 25 does most likely not make any sense and you will "
+            "Setting the SMTP port to anything else but 25, 465 or 587 does most likely not make any sense "
+            "and you will "
             "probably not be able to send any more e-mails with Tallyvane. You should not change this unless "
             "you *really* know what you are doing. Would you like to reset it to the default value?",
             TIcon::Warning, kButtonYes | kButtonNo) == TAnswer::Yes)
