@@ -314,7 +314,8 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
         m_send->setEnabled(m_mailAvailable && IsValidEmailAddress(toRecord(text.trimmed())));
     });
 
-    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    // Ctrl+Q means Quit on this desktop; a paste of something special is Ctrl+Shift+V.
+    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
     paste->setObjectName(QStringLiteral("pasteAddressShortcut"));
     connect(paste, &QShortcut::activated, this, &TAddCustomerForm::pasteAddress);
 
