@@ -30,7 +30,9 @@ enum class TAnswer
 };
 
 // How the libraries talk to the user. The GUI shows Qt dialogs; the CLI prints
-// to stderr; tests script the answers. Texts are UTF-8.
+// to stderr; tests script the answers. Texts are UTF-8. The GUI titles every
+// box "Tallyvane" and makes No the default answer of a question with the
+// warning icon: ask before anything destructive with TIcon::Warning.
 class IUserInterface
 {
 public:

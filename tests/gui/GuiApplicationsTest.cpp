@@ -328,8 +328,13 @@ private slots:
         edit->clear();
         edit->setText(typed); // one change, as a paste makes it
         QCOMPARE(edit->text(), shown);
+        // The refusal names the field.
+        const QString label = field == QLatin1String("downloadSizeEdit")
+                                  ? QStringLiteral("Download Size")
+                                  : QStringLiteral("Evaluation Period");
         QCOMPARE(f.ui.messageTexts(),
-                 refused ? QStringList{QStringLiteral("You must enter a valid integer.")} : QStringList());
+                 refused ? QStringList{QStringLiteral("You must enter a valid integer in \"%1\".").arg(label)}
+                         : QStringList());
         if (refused) {
             QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane"));
             QCOMPARE(f.ui.messages[0].icon, TIcon::Error);

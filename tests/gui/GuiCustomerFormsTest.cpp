@@ -262,7 +262,8 @@ private slots:
             leaveField(dlg.licensesEdit());
             QCOMPARE(ui.messages.size(), std::size_t(1));
             QCOMPARE(ui.messages[0].title, std::string("Tallyvane Error"));
-            QCOMPARE(ui.messages[0].text, std::string("You must enter a valid integer"));
+            QCOMPARE(ui.messages[0].text,
+                     std::string("You must enter a valid integer for the number of licenses."));
             QCOMPARE(ui.messages[0].icon, TIcon::Error);
             QCOMPARE(dlg.licensesEdit()->text(), QStringLiteral("1"));
             QCOMPARE(dlg.licenses(), 1);

@@ -299,13 +299,13 @@ private slots:
         QCOMPARE(tree->selectedCount(), 0);
         QCOMPARE(tree->model()->rowCount(), 3);
         QCOMPARE(label->text(),
-                 QStringLiteral("  There are 3 customer entries for all applications in the database."));
+                 QStringLiteral("There are 3 customer entries for all applications in the database."));
 
         w->customerPage().onlyCurrentSwitch()->setChecked(true);
         w->makeCurrent(beta);
         QCOMPARE(tree->model()->rowCount(), 1);
         QCOMPARE(tree->filterModel().customerAt(0)->FirstName(), std::string("Bob"));
-        QCOMPARE(label->text(), QStringLiteral("There are 1 customers for Beta in the database."));
+        QCOMPARE(label->text(), QStringLiteral("There is 1 customer for Beta in the database."));
 
         // Undo replaces every record: the rows are built again from the new ones.
         w->TakeUndoSnapshot("Test");

@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("0:11:54"));
 
         form.sizeEdit()->setText(QStringLiteral("12x"));
-        QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("Please insert a valid integer!")});
+        QCOMPARE(f.ui.messageTexts(),
+                 QStringList{QStringLiteral("Please insert a valid integer as the file size!")});
         QCOMPARE(form.sizeEdit()->text(), QStringLiteral("1000"));
 
         form.sizeEdit()->clear(); // an empty size leaves the table as it was
@@ -292,7 +293,7 @@ private slots:
         QTest::newRow("AddCustomer") << "AddCustomer"
                                      << "&Add New Customer Manually..."
                                      << "Add New Customer Manually"
-                                     << "Ctrl+A" << true;
+                                     << "Ctrl+N" << true;
         QTest::newRow("DeleteSelectedCustomers, nobody selected") << "DeleteSelectedCustomers"
                                                                   << "&Delete Selected Customers"
                                                                   << "Delete Selected Customers"

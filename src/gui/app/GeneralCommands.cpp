@@ -37,7 +37,7 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
     IUserInterface& ui = window.ui();
     if (ui.ask("Tallyvane",
                "Warning - After opening the database backup copy, Tallyvane will save the database as "
-               "autosave.zov, overwriting any data that might be included there. Are you sure that you want "
+               "AutoSave.zov, overwriting any data that might be included there. Are you sure that you want "
                "to proceed?",
                TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;

@@ -128,9 +128,9 @@ TApplicationPage::TApplicationPage(TMainWindow& window)
     m_euros = spin(content, "eurosEdit", 1000000);
     m_euroCents = spin(content, "euroCentsEdit", 99);
     m_registrationInfo = memo("registrationInfoMemo");
-    integerField(m_downloadSize, true);
-    integerField(m_installedSize, false);
-    integerField(m_evaluationPeriod, false);
+    integerField(m_downloadSize, "Download Size", true);
+    integerField(m_installedSize, "Installed Size", false);
+    integerField(m_evaluationPeriod, "Evaluation Period", false);
     connect(m_downloadSize, &QLineEdit::editingFinished, this,
             [this] { m_downloadSize->setText(m_downloadSize->text().trimmed()); });
 
@@ -220,9 +220,9 @@ QPlainTextEdit* TApplicationPage::memo(const char* name)
     return m;
 }
 
-void TApplicationPage::integerField(QLineEdit* edit, bool wide)
+void TApplicationPage::integerField(QLineEdit* edit, const char* field, bool wide)
 {
-    connect(edit, &QLineEdit::textChanged, this, [this, edit, wide](const QString& text) {
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, field, wide](const QString& text) {
         const QString trimmed = text.trimmed();
         if (trimmed != text) {
             edit->setText(trimmed); // comes back here once with the trimmed text
@@ -236,7 +236,8 @@ void TApplicationPage::integerField(QLineEdit* edit, bool wide)
         else
             (void)trimmed.toInt(&ok);
         if (!ok) {
-            m_ui.showMessage("Tallyvane", "You must enter a valid integer.", TIcon::Error);
+            m_ui.showMessage("Tallyvane", std::string("You must enter a valid integer in \"") + field + "\".",
+                             TIcon::Error);
             edit->setText(QStringLiteral("0"));
         }
     });
@@ -420,7 +421,6 @@ bool TApplicationPage::AddApplicationByDialog()
     TNewStationery dlg(&mainWindow());
     dlg.setWindowTitle(QStringLiteral("Adding a new application..."));
     dlg.setPrompt(QStringLiteral("Please enter a name for your new Application"));
-    dlg.setCancelVisible(!list().Empty());
     // Modal to the main window only: the tutorial that a first start opens
     // stays readable while the first name is asked for.
     dlg.setWindowModality(Qt::WindowModal);
@@ -472,7 +472,12 @@ void TApplicationPage::DeleteApplicationExecute()
     if (!app)
         return;
     showPage();
-    if (m_ui.ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + "?",
+    // Say what goes with it: its customers are deleted too.
+    const long long customers = app->CustomerCount();
+    const std::string what =
+        customers == 0 ? "? It has no customers."
+                       : " and its " + countOf(customers, "customer", "customers").toStdString() + "?";
+    if (m_ui.ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + what,
                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     mainWindow().TakeUndoSnapshot("Delete Application");

@@ -82,7 +82,7 @@ protected:
 private:
     QLineEdit* line(const char* name, THelpContext help = THelpContext::ApplicationTab);
     QPlainTextEdit* memo(const char* name);
-    void integerField(QLineEdit* edit, bool wide);
+    void integerField(QLineEdit* edit, const char* field, bool wide);
     // The name dialog until it is cancelled or gives a name the rule accepts.
     std::optional<std::string> askName(TNewStationery& dialog, const TSharewareApp* renamed);
 

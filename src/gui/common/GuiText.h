@@ -25,4 +25,10 @@ inline std::string toRecord(const QString& text)
     return qStringToCp1252(s);
 }
 
+// "1 customer", "2 customers": a count with its noun in the right number.
+inline QString countOf(long long n, const char* one, const char* many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+}
+
 } // namespace tv::gui

@@ -116,7 +116,7 @@ void TCalculateDownloadTimeForm::sizeChanged(const QString& text)
     bool ok = false;
     const int kilobytes = text.toInt(&ok);
     if (!ok) {
-        m_ui.showMessage("", "Please insert a valid integer!", TIcon::Warning);
+        m_ui.showMessage("", "Please insert a valid integer as the file size!", TIcon::Warning);
         applicationChanged();
         return;
     }
