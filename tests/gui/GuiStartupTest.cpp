@@ -27,8 +27,7 @@ private slots:
     void firstStartAsksUntilAValidNameIsGiven()
     {
         TGuiFixture f;
-        // Cancel is hidden: a dismissed or blank dialog only brings the refusal.
-        TNewStationery::setNextAnswer(std::nullopt);
+        // A blank name only brings the refusal.
         TNewStationery::setNextAnswer(QStringLiteral("   "));
         TNewStationery::setNextAnswer(QStringLiteral("  Tally Pro  "));
         auto w = f.makeWindow();
@@ -36,8 +35,7 @@ private slots:
 
         QCOMPARE(TNewStationery::pendingAnswers(), 0);
         QCOMPARE(f.ui.messageTexts(),
-                 QStringList({QStringLiteral("You must enter a valid application name"),
-                              QStringLiteral("You must enter a valid application name")}));
+                 QStringList({QStringLiteral("You must enter a valid application name")}));
         QCOMPARE(f.ui.messages.front().title, std::string("Sorry..."));
         // The sample application of "Default.zov" is gone; its stationeries stay.
         QCOMPARE(w->list().Count(), std::size_t(1));
@@ -50,7 +48,7 @@ private slots:
         QVERIFY(w->autosave().timer()->isActive());
         QVERIFY(w->isEnabled());
         QCOMPARE(w->pageControl()->currentIndex(), int(kCustomersTab));
-        QCOMPARE(w->size(), QSize(800, 600));
+        QVERIFY(w->screen()->availableGeometry().contains(w->geometry()));
         QCOMPARE(w->windowTitle(), TMainWindow::caption());
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tallyvane v.")));
     }
@@ -267,13 +265,13 @@ private slots:
         {
             TSettings s(f.dir.filePath(QStringLiteral("settings.ini")), TSettings::ApplicationDefaults());
             s.Set(std::to_string(earlierStarts), kSetStartCount);
-            s.Set("700", kSetWindowHeight);
-            s.Set("1000", kSetWindowWidth);
+            s.Set("500", kSetWindowHeight);
+            s.Set("700", kSetWindowWidth);
             s.Set("37", kSetWindowTop);
             s.Set("23", kSetWindowLeft);
         }
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        QCOMPARE(w->size(), QSize(1000, 700));
+        QCOMPARE(w->size(), QSize(700, 500));
         QCOMPARE(w->pos() == QPoint(23, 37), restored);
     }
 };

@@ -169,8 +169,9 @@ TEST_F(ImportDriver, OneNotificationBecomesARegisteredCustomer)
     EXPECT_EQ(c->RegistrationDate(), tv::dayFromQDate(QDate(2024, 5, 1)));
     EXPECT_EQ(c->CustomerNumber(), "061124-0");
     EXPECT_EQ(list->AllCustomers().size(), 1u);
-    EXPECT_EQ(log("missing customers.txt"), "");
-    EXPECT_EQ(log("mentioned twice.txt"), "");
+    // Logs without a line are not written.
+    EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("missing customers.txt")));
+    EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("mentioned twice.txt")));
     EXPECT_TRUE(ui.texts().empty());
 }
 
