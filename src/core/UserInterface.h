@@ -30,9 +30,7 @@ enum class TAnswer
 };
 
 // How the libraries talk to the user. The GUI shows Qt dialogs; the CLI prints
-// to stderr; tests script the answers. Texts are UTF-8. The GUI titles every
-// box "Tallyvane" and makes No the default answer of a question with the
-// warning icon: ask before anything destructive with TIcon::Warning.
+// to stderr; tests script the answers. Texts are UTF-8.
 class IUserInterface
 {
 public:

@@ -238,7 +238,7 @@ bool TMainWindow::startUp()
     }
     // Without an application there is nothing to work on; a user who will not
     // name one ends the program, which has written nothing yet.
-    if (m_list->Empty() && !applicationPage().AddApplicationByDialog()) {
+    if (m_list->Empty() && !applicationPage().AddApplicationByDialog(true)) {
         m_list->Settings().Discard();
         return false;
     }

@@ -334,7 +334,8 @@ private slots:
         QVERIFY2(resultText.startsWith(QStringLiteral("40 customers have been successfully parsed")),
                  qPrintable(resultText));
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
-        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("missing customers.txt"))));
+        // Nothing failed: no log of failures.
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("missing customers.txt"))));
 
         // And they are there again after a restart.
         QVERIFY(w->close());

@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "gui/common/GuiText.h"
+
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
 #include "gui/customers/CustomerList.h"
@@ -185,10 +187,8 @@ private slots:
         QCOMPARE(model.text(1, kColNewsletter), QStringLiteral("No"));
         QCOMPARE(model.text(0, kColLicenses), QStringLiteral("3"));
         QCOMPARE(model.text(0, kColOrderId), QStringLiteral("ORD-9"));
-        QCOMPARE(model.text(0, kColRegistrationDate),
-                 QLocale().toString(qdateFromDay(37000), QLocale::ShortFormat));
-        QCOMPARE(model.text(0, kColDateEntered),
-                 QLocale().toString(QDate(2001, 12, 31), QLocale::ShortFormat));
+        QCOMPARE(model.text(0, kColRegistrationDate), shortDateText(qdateFromDay(37000)));
+        QCOMPARE(model.text(0, kColDateEntered), shortDateText(QDate(2001, 12, 31)));
     }
 
     void sortKinds_data()

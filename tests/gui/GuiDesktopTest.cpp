@@ -2,6 +2,8 @@
 
 #include "core/Kunde.h"
 #include "gui/app/WindowState.h"
+#include "gui/common/GuiText.h"
+#include "gui/common/Help.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/customers/AddCustomerForm.h"
 #include "gui/customers/CustomerTree.h"
@@ -10,13 +12,15 @@
 #include <QDir>
 #include <QKeySequence>
 #include <QLabel>
-#include <QStatusBar>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <map>
@@ -58,8 +62,8 @@ template <class Show> TShownBox watchBox(Show show)
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 seen.title = box->windowTitle();
                 seen.icon = box->icon();
-                seen.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton())
-                                                          : QMessageBox::NoButton;
+                seen.defaultButton =
+                    box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
                 watcher.stop();
                 box->done(QMessageBox::No);
             }
@@ -141,7 +145,8 @@ private slots:
         for (const QString& holder : holders)
             if (QAction* a = w->action(holder))
                 for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::StandardKey(key)))
-                    QVERIFY2(a->shortcuts().contains(k), qPrintable(holder + QLatin1Char(' ') + k.toString()));
+                    QVERIFY2(a->shortcuts().contains(k),
+                             qPrintable(holder + QLatin1Char(' ') + k.toString()));
     }
 
     void theCustomerDialogKeepsTheStandardKeys()
@@ -150,8 +155,8 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Tally Pro"));
         TAddCustomerForm form(w->list());
         const auto keys = keysOf(form);
-        for (auto std : {QKeySequence::Quit, QKeySequence::Close, QKeySequence::SelectAll, QKeySequence::Paste,
-                         QKeySequence::Copy, QKeySequence::Undo})
+        for (auto std : {QKeySequence::Quit, QKeySequence::Close, QKeySequence::SelectAll,
+                         QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Undo})
             for (const QKeySequence& k : QKeySequence::keyBindings(std))
                 QVERIFY2(keys.find(k) == keys.end(), qPrintable(k.toString()));
     }
@@ -181,7 +186,8 @@ private slots:
         const QRect screen(0, 0, 1024, 768);
         QTest::newRow("fits") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
         QTest::newRow("from a larger screen") << QRect(0, 0, 1200, 800) << QRect(8, 32, 1008, 728);
-        QTest::newRow("status bar below the screen") << QRect(300, 400, 700, 500) << QRect(300, 260, 700, 500);
+        QTest::newRow("status bar below the screen")
+            << QRect(300, 400, 700, 500) << QRect(300, 260, 700, 500);
         QTest::newRow("screen gone to the right") << QRect(2000, 100, 700, 500) << QRect(316, 100, 700, 500);
         QTest::newRow("title bar above the screen") << QRect(-50, -20, 700, 500) << QRect(8, 32, 700, 500);
     }
@@ -251,6 +257,77 @@ private slots:
                  QStringLiteral("There are 0 customers for Tally Pro in the database."));
     }
 
+    void amountsFollowTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<char>("thousands");
+        QTest::addColumn<char>("decimal");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << ',' << '.';
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << '.' << ',';
+        // A narrow no-break space has no Windows-1252 byte.
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << '\xA0' << ',';
+    }
+
+    void amountsFollowTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(char, thousands);
+        QFETCH(char, decimal);
+        const TNumberFormat f = numberFormatOf(locale);
+        QCOMPARE(f.thousandsSeparator, thousands);
+        QCOMPARE(f.decimalSeparator, decimal);
+    }
+
+    // The help goes back and forward, finds on the page, and closes with Escape.
+    void theHelpWindowNavigatesSearchesAndCloses()
+    {
+        THelp::setHelpFolder(QStringLiteral(TALLYVANE_BUILD_DATA_DIR "/help"));
+        THelp::showTopic(QStringLiteral("IDH_Tallyvane_Help_Topics"));
+        THelp::showTopic(QStringLiteral("IDH_Tutorial"));
+        QTextBrowser* browser = THelp::window();
+        QVERIFY(browser);
+        QWidget* window = browser->window();
+        auto* back = window->findChild<QAction*>(QStringLiteral("helpBack"));
+        auto* forward = window->findChild<QAction*>(QStringLiteral("helpForward"));
+        QVERIFY(back->isEnabled());
+        QVERIFY(!forward->isEnabled());
+        back->trigger();
+        QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+        QVERIFY(forward->isEnabled());
+        forward->trigger();
+        QCOMPARE(browser->source().fileName(), QStringLiteral("tutorial.html"));
+
+        auto* search = window->findChild<QLineEdit*>(QStringLiteral("helpSearch"));
+        search->setText(QStringLiteral("application"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(browser->textCursor().selectedText().toLower(), QStringLiteral("application"));
+
+        QPointer<QWidget> watched(window);
+        window->findChild<QShortcut*>(QStringLiteral("helpEscape"))->activated();
+        QTRY_VERIFY(watched.isNull());
+        THelp::setHelpFolder(QString());
+    }
+
+    void theAboutBoxNamesTheVersion()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Tally Pro"));
+        QString text;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        watcher.start(10);
+        w->action(QStringLiteral("About"))->trigger();
+        const QString version = TMainWindow::caption().section(QStringLiteral("v."), 1);
+        QVERIFY(!version.isEmpty());
+        QVERIFY2(text.contains(QStringLiteral("Tallyvane ") + version), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("GNU Lesser General Public License")));
+    }
+
     // Whatever a caller titles its message, the box says "Tallyvane", shows the
     // icon asked for, and a warning's question defaults to No.
     void messageBoxesLookAlike_data()
@@ -259,15 +336,16 @@ private slots:
         QTest::addColumn<unsigned>("buttons");
         QTest::addColumn<int>("qtIcon");
         QTest::addColumn<bool>("noFirst");
-        QTest::newRow("information") << int(TIcon::Information) << 0u << int(QMessageBox::Information) << false;
+        QTest::newRow("information") << int(TIcon::Information) << 0u << int(QMessageBox::Information)
+                                     << false;
         QTest::newRow("error") << int(TIcon::Error) << 0u << int(QMessageBox::Critical) << false;
         QTest::newRow("question") << int(TIcon::Question) << unsigned(kButtonYes | kButtonNo)
                                   << int(QMessageBox::Question) << false;
-        QTest::newRow("warning, No first") << int(TIcon::Warning) << unsigned(kButtonYes | kButtonNo)
-                                           << int(QMessageBox::Warning) << true;
+        QTest::newRow("warning, No first")
+            << int(TIcon::Warning) << unsigned(kButtonYes | kButtonNo) << int(QMessageBox::Warning) << true;
         QTest::newRow("warning with Cancel, No first")
-            << int(TIcon::Warning) << unsigned(kButtonYes | kButtonNo | kButtonCancel) << int(QMessageBox::Warning)
-            << true;
+            << int(TIcon::Warning) << unsigned(kButtonYes | kButtonNo | kButtonCancel)
+            << int(QMessageBox::Warning) << true;
     }
 
     void messageBoxesLookAlike()
@@ -302,7 +380,8 @@ private slots:
         w->action(QStringLiteral("DeleteApplication"))->trigger();
         QCOMPARE(f.ui.questions.size(), std::size_t(1));
         QCOMPARE(f.ui.questions[0].icon, TIcon::Warning);
-        QCOMPARE(f.ui.questions[0].text, std::string("Do you really want to delete Tally Pro and its 1 customer?"));
+        QCOMPARE(f.ui.questions[0].text,
+                 std::string("Do you really want to delete Tally Pro and its 1 customer?"));
         QCOMPARE(w->list().Count(), std::size_t(1));
 
         f.ui.clear();

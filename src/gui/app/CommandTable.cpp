@@ -126,6 +126,7 @@ const std::vector<TCommandRow>& commandTable()
         {C::SaveDatabaseCopy, kGeneral, "&Save A Database Backup Copy...", "Save A Database Backup Copy", "",
          SaveDatabaseCopyExecute},
         {C::ShowHelp, kGeneral, "&Help...", "Show Online Help", "", ShowHelpExecute},
+        {C::About, kGeneral, "&About Tallyvane", nullptr, "", AboutExecute},
         {C::ExportCustomers, kGeneral, "&Export Customers To Other Database...", nullptr, "",
          ExportCustomersExecute},
         {C::ExportMailingList, kGeneral, "Export &Mailing List...", nullptr, "", ExportMailingListExecute},
@@ -257,7 +258,7 @@ void createMainMenus(TMainWindow& window)
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     setHelpContextOf(help, THelpContext::Menus);
-    commands.addTo(help, {C::ShowHelp});
+    commands.addTo(help, {C::ShowHelp, kSeparator, C::About});
 }
 
 } // namespace tv::gui

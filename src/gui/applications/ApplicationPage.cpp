@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,7 +60,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name)
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setDisplayFormat(shortDateFormat());
     setHelpContextOf(d, THelpContext::ApplicationTab);
     return d;
 }
@@ -243,9 +244,25 @@ void TApplicationPage::integerField(QLineEdit* edit, const char* field, bool wid
     });
 }
 
+// The user is about to change the read-only Version field: typing, deleting,
+// cutting or pasting. Tabbing through or clicking into it changes nothing.
+static bool wouldEditVersion(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
+        return true;
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool TApplicationPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_version && event->type() == QEvent::FocusIn && isEnabled() && m_version->isEnabled()) {
+    if (watched == m_version && isEnabled() && m_version->isEnabled() && wouldEditVersion(event)) {
         // Leave the field first, so the focus coming back after the message
         // does not ask again.
         m_shortDescription->setFocus();
@@ -415,12 +432,15 @@ std::optional<std::string> TApplicationPage::askName(TNewStationery& dialog, con
     }
 }
 
-bool TApplicationPage::AddApplicationByDialog()
+bool TApplicationPage::AddApplicationByDialog(bool cancelEndsProgram)
 {
     const bool autosaveWasRunning = mainWindow().autosave().pause();
     TNewStationery dlg(&mainWindow());
     dlg.setWindowTitle(QStringLiteral("Adding a new application..."));
     dlg.setPrompt(QStringLiteral("Please enter a name for your new Application"));
+    // The window cannot go on without an application: Cancel is there only
+    // where some remain, or where it ends the program.
+    dlg.setCancelVisible(!list().Empty() || cancelEndsProgram);
     // Modal to the main window only: the tutorial that a first start opens
     // stays readable while the first name is asked for.
     dlg.setWindowModality(Qt::WindowModal);
@@ -428,7 +448,10 @@ bool TApplicationPage::AddApplicationByDialog()
     if (name) {
         if (list().CurrentApplication())
             mainWindow().storeEdits();
-        list().SetCurrentApplication(list().AddApplication(*name));
+        TSharewareApp* added = list().AddApplication(*name);
+        // Every new application starts with a status, not only the one shown at start.
+        added->Details().SetStatus("Shareware");
+        list().SetCurrentApplication(added);
         mainWindow().refreshSelectors();
         mainWindow().showCurrent();
     }

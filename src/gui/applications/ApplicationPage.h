@@ -46,7 +46,8 @@ public:
 
     // Asks for the name of a new application and adds it as the current one;
     // false when cancelled. The autosave waits while the dialog is open.
-    bool AddApplicationByDialog();
+    // `cancelEndsProgram`: offer Cancel even for the first application.
+    bool AddApplicationByDialog(bool cancelEndsProgram = false);
 
     // The commands' state: an application is current.
     bool hasCurrentApplication() const;

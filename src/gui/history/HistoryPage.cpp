@@ -107,14 +107,13 @@ void THistoryPage::RebuildHistoryList()
         SortHistoryRows(m_rows, *m_sortColumn, m_ascending);
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(m_rows.size()));
-    const QLocale locale;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const THistoryItem& h = *m_rows[i];
         auto* row = new QTreeWidgetItem;
         row->setText(static_cast<int>(THistoryColumn::Version),
                      fromRecord(HistoryColumnText(h, THistoryColumn::Version)));
         row->setText(static_cast<int>(THistoryColumn::ReleaseDate),
-                     locale.toString(qdateFromDay(h.ReleaseDate()), QLocale::ShortFormat));
+                     shortDateText(qdateFromDay(h.ReleaseDate())));
         row->setText(static_cast<int>(THistoryColumn::Notes),
                      fromRecord(HistoryColumnText(h, THistoryColumn::Notes)));
         row->setData(0, kRowRole, static_cast<qulonglong>(i));

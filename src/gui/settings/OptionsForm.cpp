@@ -97,6 +97,7 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     m_country->addItem(QString());
     for (const std::string& c : CountrySelectionList(TCountryArrangement::FavouritesA))
         m_country->addItem(q(c));
+    m_country->insertSeparator(m_country->count() - static_cast<int>(CountryNames().size()));
     af->addRow(QStringLiteral("Country"), m_country);
     m_phone = addLine(af, QStringLiteral("Phone:"), "phone");
     m_fax = addLine(af, QStringLiteral("Fax:"), "fax");
