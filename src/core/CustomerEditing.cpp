@@ -180,7 +180,7 @@ bool ValidateCustomerForm(const TApplicationList& list, const TCustomerFormData&
             ui.ask("Warning...",
                    "There is already a customer with the same first and last name in the Database. If you "
                    "are trying to "
-                   "enter the same customer for another application, it is recommeded to use the copy "
+                   "enter the same customer for another application, it is recommended to use the copy "
                    "customer function "
                    "rather than entering the customer manually. Do you still want to proceed?",
                    TIcon::Warning, kButtonYes | kButtonNo);

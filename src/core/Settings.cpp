@@ -332,7 +332,7 @@ void TSettings::load()
 
 void TSettings::write() const
 {
-    if (m_readOnly || m_iniPath.isEmpty())
+    if (m_readOnly || m_discarded || m_iniPath.isEmpty())
         return;
     const TGlobalBlowFish& blowfish = TGlobalBlowFish::GetSingleton();
 

@@ -43,6 +43,7 @@ enum TSettingIndex : int
     kSetMailingListExport = 37, // the mailing list export's choices
     kSetCustomerExport = 38,    // the delimited customer export's choices
     kSetCustomerImport = 39,    // the delimited customer import's choices
+    kSetWindowGeometry = 40,    // the main window's place, size and maximized state (base64)
 };
 
 // Settings value 22 as a first start has it: the customer list's columns in
@@ -94,6 +95,10 @@ public:
     void Set(const std::string& text, int index);
     void SetNumber(long long number, int index);
 
+    // The run ends before it began (the user would not name a first
+    // application): from now on nothing is written, so the file stays as it was.
+    void Discard() { m_discarded = true; }
+
     bool ReadOnly() const { return m_readOnly; }
     const QString& IniPath() const { return m_iniPath; }
     std::size_t ValueCount() const { return m_values.size(); }
@@ -114,6 +119,7 @@ private:
     std::vector<std::string> m_values;
     std::vector<std::string> m_defaults;
     bool m_readOnly;
+    bool m_discarded = false;
 };
 
 } // namespace tv

@@ -55,7 +55,8 @@ TMainWindow::TMainWindow(Options options)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(caption());
-    setMinimumSize(800, 600);
+    // Small enough for an 800x600 screen with a panel.
+    setMinimumSize(640, 480);
     setHelpContextOf(this, THelpContext::MainWindow);
 
     m_progress->statusSink = [this](const QString& text) {
@@ -157,14 +158,15 @@ void TMainWindow::createPages()
 {
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("pageControl"));
-    // All eight tabs stay in sight at the smallest window size; captions are
-    // shortened there rather than scrolled away.
-    m_tabs->setUsesScrollButtons(false);
-    m_tabs->setElideMode(Qt::ElideRight);
+    // Captions are never shortened: where the tabs do not fit, they scroll.
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setElideMode(Qt::ElideNone);
     setHelpContextOf(m_tabs, THelpContext::Menus);
     m_pages = tv::gui::createPages(*this);
-    for (TPage* page : m_pages)
-        m_tabs->addTab(page, page->caption());
+    for (TPage* page : m_pages) {
+        const int index = m_tabs->addTab(page, page->caption());
+        m_tabs->setTabToolTip(index, page->caption());
+    }
     connect(m_tabs, &QTabWidget::currentChanged, this, &TMainWindow::tabChanged);
     setCentralWidget(m_tabs);
 }
@@ -223,27 +225,28 @@ bool TMainWindow::startUp()
         ReplaySendJournal(*m_list, m_session.WorkingFile());
     if (load.kind == TDatabaseSession::TStartLoad::Kind::Unreadable)
         reportUnreadableDatabase(load.keptAs);
-    if (load.kind == TDatabaseSession::TStartLoad::Kind::FirstStart) {
-        showCurrent();
-        refreshSelectors();
-        SelectApplicationByIndex(0);
-    }
     if (m_list->ShutdownRequested())
         return false;
 
-    m_autosave->start();
+    // The tutorial explains the first question, so it comes first.
     const int starts = settingInt(*m_list, kSetStartCount, 0);
     if (starts == 0)
         THelp::showTopic(QStringLiteral("IDH_Tutorial"));
-    m_list->SetSetting(kSetStartCount, std::to_string(starts + 1));
-
-    while (m_list->Empty()) {
-        applicationPage().AddApplicationByDialog();
-        if (m_list->Empty())
-            m_ui->showMessage("Tallyvane", "You must enter a name for your first Application.", TIcon::Error);
+    if (load.kind == TDatabaseSession::TStartLoad::Kind::FirstStart) {
+        showCurrent();
+        refreshSelectors();
     }
-    if (m_list->ShutdownRequested())
+    // Without an application there is nothing to work on; a user who will not
+    // name one ends the program, which has written nothing yet.
+    if (m_list->Empty() && !applicationPage().AddApplicationByDialog(true)) {
+        m_list->Settings().Discard();
         return false;
+    }
+    if (load.kind == TDatabaseSession::TStartLoad::Kind::FirstStart)
+        SelectApplicationByIndex(0);
+
+    m_autosave->start();
+    m_list->SetSetting(kSetStartCount, std::to_string(starts + 1));
     m_started = true;
     if (!m_list->CurrentApplication())
         makeCurrent(m_list->GetApplication(0));

@@ -1,8 +1,10 @@
+#include "core/Money.h"
 #include "core/Settings.h"
 #include "core/ShareDir.h"
 #include "gui/MainWindow.h"
 #include "gui/app/ScreenshotHarness.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/settings/PasswordStore.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QStandardPaths>
 
 int main(int argc, char** argv)
@@ -68,6 +71,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QDir(shareDir).filePath(QStringLiteral("tallyvane.svg"))));
     tv::gui::THelp::setHelpFolder(QDir(shareDir).filePath(QStringLiteral("help")));
     tv::TGlobalBlowFish::Create();
+    tv::setNumberFormat(tv::gui::numberFormatOf(QLocale()));
 
     int rc = 0;
     {

@@ -138,7 +138,7 @@ TImportResult TImportRun::run(std::string text)
             kTitle,
             "Tallyvane could not open any of the specified files. Please make sure that you have not "
             "specified an empty import directory or a file that cannot be opened because it is "
-            "already opened by anonther application.",
+            "already opened by another application.",
             TIcon::Error);
         return finish({});
     }
@@ -415,6 +415,22 @@ TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportReque
     if (result.completed && request.updateRegistrationCodes && request.application)
         request.updateRegistrationCodes(*request.application);
     return result;
+}
+
+std::string DiagnoseImportFile(TSharewareApp& application, const QString& path)
+{
+    // The last notification is what the diagnosis reads; its tail is enough.
+    constexpr qint64 kTail = 64 * 1024;
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return {};
+    if (f.size() > kTail)
+        f.seek(f.size() - kTail);
+    const QByteArray bytes = f.readAll();
+    TKunde scratch(&application);
+    return ParseSingleNotification(
+               application, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), scratch)
+        .report;
 }
 
 TSingleParse ParseSingleNotification(const TSharewareApp& application, const std::string& text,

@@ -89,6 +89,11 @@ struct TSingleParse
 TSingleParse ParseSingleNotification(const TSharewareApp& application, const std::string& text,
                                      TKunde& customer);
 
+// Why a file import of `path` gave no customer: the single import's
+// diagnosis of the file's last notification (empty when it can be read after
+// all, or when `path` is not a readable file).
+std::string DiagnoseImportFile(TSharewareApp& application, const QString& path);
+
 // "major.minor" of this program, as the logs name it.
 std::string ProgramVersionText();
 

@@ -59,6 +59,16 @@ void TLog::lines(const std::vector<std::string>& texts)
 
 bool TLog::commit(std::string& error)
 {
+    if (m_opened && !m_any) {
+        // Empty logs would only pile up in the data folder: the previous
+        // run's log goes, and no new one comes.
+        m_file.cancelWriting();
+        m_file.commit();
+        if (!QFile::exists(path()) || QFile::remove(path()))
+            return true;
+        error = "the previous log could not be removed";
+        return false;
+    }
     flush();
     if (m_opened && m_file.commit())
         return true;

@@ -31,7 +31,8 @@ public:
     bool empty() const { return !m_any; }
     void line(std::string_view text);
     void lines(const std::vector<std::string>& texts);
-    // Replaces the previous log; false with `error` set when it cannot.
+    // Replaces the previous log, or removes it when this one has no line;
+    // false with `error` set when it cannot.
     bool commit(std::string& error);
     QString path() const { return m_file.fileName(); }
 

@@ -309,7 +309,7 @@ bool TKeyGenerators::ChooseKeyGenerator(TSharewareApp& app, const std::string& p
                                  "? If you choose No, then Tallyvane will only generate registration codes "
                                  "for those customers who do "
                                  "not have any code yet.";
-        const bool all = m_list.UI().ask("", text, TIcon::Error, kButtonYes | kButtonNo) == TAnswer::Yes;
+        const bool all = m_list.UI().ask("", text, TIcon::Question, kButtonYes | kButtonNo) == TAnswer::Yes;
         UpdateRegistrationCodes(app, false, all);
         return true;
     } catch (...) {

@@ -94,7 +94,7 @@ TEST_F(ImportCommand, ImportsAFolderOfNotificationsFromEveryService)
     // The logs went to --log-dir; the work file is gone.
     EXPECT_NE(readFile(qpath("logs/missing customers.txt")).find("-----Parsed Mail type: Ziegler-----"),
               std::string::npos);
-    EXPECT_EQ(readFile(qpath("logs/mentioned twice.txt")), "");
+    EXPECT_FALSE(QFile::exists(qpath("logs/mentioned twice.txt")));
     EXPECT_FALSE(QFile::exists(qpath("missing customers.txt")));
     EXPECT_FALSE(QFile::exists(qpath("toimport.txt")));
 

@@ -233,7 +233,7 @@ const char* const kEmailTakenText = "There is already a customer with that e-mai
 const char* const kNoNameText = "You must enter a first or a last name for this customer.";
 const char* const kSameNameText = "There is already a customer with the same first and last name in the "
                                   "Database. If you are trying to enter "
-                                  "the same customer for another application, it is recommeded to use the "
+                                  "the same customer for another application, it is recommended to use the "
                                   "copy customer function rather than "
                                   "entering the customer manually. Do you still want to proceed?";
 

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(priceOf(form), QStringLiteral("20.00"));
     }
 
-    void ctrlQPastesAnAddress()
+    void ctrlShiftVPastesAnAddress()
     {
         TAddCustomerForm form(*m_list);
         form.clearForAdd();
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QGuiApplication::clipboard()->setText(
             QStringLiteral("Anna Maria Schmidt\nHauptstr. 1\n10115 Berlin"));
-        QTest::keyClick(form.emailEdit(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(form.emailEdit(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
 
         const TCustomerFormData f = form.formData();
         QCOMPARE(f.firstName, std::string("Anna"));

@@ -183,7 +183,8 @@ private slots:
         w->action(QStringLiteral("DeleteApplication"))->trigger();
         QCOMPARE(w->list().Count(), std::size_t(2));
         QCOMPARE(f.ui.questions.back().title, std::string("WARNING!"));
-        QCOMPARE(f.ui.questions.back().text, std::string("Do you really want to delete Beta?"));
+        QCOMPARE(f.ui.questions.back().text,
+                 std::string("Do you really want to delete Beta? It has no customers."));
 
         f.ui.answers = {TAnswer::Yes};
         w->action(QStringLiteral("DeleteApplication"))->trigger();
@@ -259,6 +260,8 @@ private slots:
         QCOMPARE(beta->Details().ShortDescription(), std::string("Changed"));
         QCOMPARE(shortText->text(), QString());
         QCOMPARE(w->applicationPage().statusCombo()->currentText(), QStringLiteral("Shareware"));
+        // A second application starts with its status set too.
+        QCOMPARE(beta->Details().Status(), std::string("Shareware"));
     }
 
     void pricesShowUnitsAndCents_data()
@@ -328,8 +331,14 @@ private slots:
         edit->clear();
         edit->setText(typed); // one change, as a paste makes it
         QCOMPARE(edit->text(), shown);
+        // The refusal names the field.
+        const QString label = field == QLatin1String("downloadSizeEdit") ? QStringLiteral("Download Size")
+                              : field == QLatin1String("installedSizeEdit")
+                                  ? QStringLiteral("Installed Size")
+                                  : QStringLiteral("Evaluation Period");
         QCOMPARE(f.ui.messageTexts(),
-                 refused ? QStringList{QStringLiteral("You must enter a valid integer.")} : QStringList());
+                 refused ? QStringList{QStringLiteral("You must enter a valid integer in \"%1\".").arg(label)}
+                         : QStringList());
         if (refused) {
             QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane"));
             QCOMPARE(f.ui.messages[0].icon, TIcon::Error);
@@ -352,8 +361,14 @@ private slots:
             }
         });
         closer.start(5);
+        // Passing through says nothing; typing is what would change it.
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(w->applicationPage().versionEdit(), &focusIn);
+        QTest::keyClick(w->applicationPage().versionEdit(), Qt::Key_Tab);
+        QTest::qWait(20);
+        QCOMPARE(entered.count(), 0);
+        QVERIFY(f.ui.messages.empty());
+        QTest::keyClick(w->applicationPage().versionEdit(), Qt::Key_2);
         QTRY_COMPARE(entered.count(), 1);
         QTRY_COMPARE(dialogShown, QStringLiteral("Adding a new History Item..."));
         QCOMPARE(f.ui.messages.size(), std::size_t(1));

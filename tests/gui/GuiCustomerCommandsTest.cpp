@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(alpha->CustomerCount(), std::size_t{5});
         QCOMPARE(
             f.ui.questions.back().text,
-            std::string("You are about to delete 5 Customer entries from the database. Do you really want to "
+            std::string("You are about to delete 5 customer entries from the database. Do you really want to "
                         "proceed?"));
 
         f.ui.answers.push_back(TAnswer::Yes);
@@ -223,6 +223,41 @@ private slots:
         w->action(QStringLiteral("SetToRegistered"))->trigger();
         QCOMPARE(a->Status(), int(kStatusRegistered));
         QCOMPARE(b->Status(), int(kStatusUnregistered));
+    }
+
+    // A file of which nothing could be read gets the clipboard import's
+    // diagnosis; the log that stayed empty is not written.
+    void aFileThatGivesNoCustomerIsDiagnosed()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("PocketTally"));
+        const QString path = f.dir.filePath(QStringLiteral("letter.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Dear Sir,\r\nthank you for your letter of last week.\r\nRegards\r\n");
+        file.close();
+
+        whenModal<TImportFileForm>([&](TImportFileForm* dlg) {
+            dlg->fileEdit()->setText(path);
+            dlg->okButton()->click();
+        });
+        QString diagnosisIntro;
+        QString diagnosisText;
+        whenModal<TParsingResults>([&](TParsingResults* dlg) {
+            whenModal<TPromisedToPayForm>([&](TPromisedToPayForm* form) {
+                diagnosisIntro = form->introLabel()->text();
+                diagnosisText = form->memo()->toPlainText();
+                form->accept();
+            });
+            dlg->accept();
+        });
+        w->action(QStringLiteral("ImportFromFile"))->trigger();
+        QCOMPARE(w->list().CurrentApplication()->CustomerCount(), std::size_t{0});
+        QVERIFY2(diagnosisIntro.startsWith(QStringLiteral("Customer import from file failed.")),
+                 qPrintable(diagnosisIntro));
+        QVERIFY2(diagnosisText.contains(QStringLiteral("thank you for your letter")),
+                 qPrintable(diagnosisText));
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("mentioned twice.txt"))));
     }
 
     void importingFromAFileCanBeCancelledAndThenRunsThrough()
@@ -283,10 +318,11 @@ private slots:
         app = w->list().CurrentApplication();
         QCOMPARE(app->CustomerCount(), std::size_t{41});
         QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 41);
-        QVERIFY2(resultText.startsWith(QStringLiteral("40 customer(s) have been successfully parsed")),
+        QVERIFY2(resultText.startsWith(QStringLiteral("40 customers have been successfully parsed")),
                  qPrintable(resultText));
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
-        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("missing customers.txt"))));
+        // Nothing failed: no log of failures.
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("missing customers.txt"))));
 
         // And they are there again after a restart.
         QVERIFY(w->close());

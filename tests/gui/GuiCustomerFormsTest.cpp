@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "gui/common/GuiText.h"
+
 #include "core/Clock.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
@@ -123,9 +125,7 @@ private slots:
         QCOMPARE(column(tree, 1), (QStringList{"Al", "Amy", "Bea"}));
         QCOMPARE(column(tree, 3), (QStringList{"Al@example.com", "Amy@example.com", "Bea@example.com"}));
         QCOMPARE(column(tree, 4), (QStringList{"19.99", "9.00", "1,234,567.89"}));
-        const auto shortDate = [](TDay d) {
-            return QLocale().toString(qdateFromDay(d), QLocale::ShortFormat);
-        };
+        const auto shortDate = [](TDay d) { return shortDateText(qdateFromDay(d)); };
         QCOMPARE(column(tree, 5), (QStringList{shortDate(kToday - 1), shortDate(kToday - 30), QString()}));
         QVERIFY(form.memo()->isHidden());
         QCOMPARE(form.listedCustomers().size(), std::size_t(3));
@@ -262,7 +262,8 @@ private slots:
             leaveField(dlg.licensesEdit());
             QCOMPARE(ui.messages.size(), std::size_t(1));
             QCOMPARE(ui.messages[0].title, std::string("Tallyvane Error"));
-            QCOMPARE(ui.messages[0].text, std::string("You must enter a valid integer"));
+            QCOMPARE(ui.messages[0].text,
+                     std::string("You must enter a valid integer for the number of licenses."));
             QCOMPARE(ui.messages[0].icon, TIcon::Error);
             QCOMPARE(dlg.licensesEdit()->text(), QStringLiteral("1"));
             QCOMPARE(dlg.licenses(), 1);
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(ui.messages.size(), std::size_t(1));
         QCOMPARE(ui.messages[0].title, std::string("Search Failed"));
         QCOMPARE(ui.messages[0].text, std::string("No more customers found"));
-        QCOMPARE(ui.messages[0].icon, TIcon::Error);
+        QCOMPARE(ui.messages[0].icon, TIcon::Information);
         QVERIFY(!find.findNextButton()->isEnabled());
 
         QCOMPARE(walk(QStringLiteral("Smith"), true), (QStringList{"Anna", "Zoe"}));

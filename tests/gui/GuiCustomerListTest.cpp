@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "gui/common/GuiText.h"
+
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
 #include "gui/customers/CustomerList.h"
@@ -185,10 +187,8 @@ private slots:
         QCOMPARE(model.text(1, kColNewsletter), QStringLiteral("No"));
         QCOMPARE(model.text(0, kColLicenses), QStringLiteral("3"));
         QCOMPARE(model.text(0, kColOrderId), QStringLiteral("ORD-9"));
-        QCOMPARE(model.text(0, kColRegistrationDate),
-                 QLocale().toString(qdateFromDay(37000), QLocale::ShortFormat));
-        QCOMPARE(model.text(0, kColDateEntered),
-                 QLocale().toString(QDate(2001, 12, 31), QLocale::ShortFormat));
+        QCOMPARE(model.text(0, kColRegistrationDate), shortDateText(qdateFromDay(37000)));
+        QCOMPARE(model.text(0, kColDateEntered), shortDateText(QDate(2001, 12, 31)));
     }
 
     void sortKinds_data()
@@ -299,13 +299,13 @@ private slots:
         QCOMPARE(tree->selectedCount(), 0);
         QCOMPARE(tree->model()->rowCount(), 3);
         QCOMPARE(label->text(),
-                 QStringLiteral("  There are 3 customer entries for all applications in the database."));
+                 QStringLiteral("There are 3 customer entries for all applications in the database."));
 
         w->customerPage().onlyCurrentSwitch()->setChecked(true);
         w->makeCurrent(beta);
         QCOMPARE(tree->model()->rowCount(), 1);
         QCOMPARE(tree->filterModel().customerAt(0)->FirstName(), std::string("Bob"));
-        QCOMPARE(label->text(), QStringLiteral("There are 1 customers for Beta in the database."));
+        QCOMPARE(label->text(), QStringLiteral("There is 1 customer for Beta in the database."));
 
         // Undo replaces every record: the rows are built again from the new ones.
         w->TakeUndoSnapshot("Test");

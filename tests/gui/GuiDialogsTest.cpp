@@ -74,11 +74,11 @@ private slots:
     {
         QTest::addColumn<QString>("kilobytes");
         QTest::addColumn<QStringList>("times");
-        QTest::newRow("1,000 KB") << "1000" << QStringList{"0:11:54", "0:5:33", "0:4:54", "0:2:38",
-                                                           "0:2:2",   "0:1:1",  "0:0:5"};
-        QTest::newRow("10,000 KB") << "10000" << QStringList{"1:59:2",  "0:55:33", "0:49:1", "0:26:27",
-                                                             "0:20:20", "0:10:10", "0:0:52"};
-        QTest::newRow("nothing takes a second") << "0" << QStringList(7, "0:0:1");
+        QTest::newRow("1,000 KB") << "1000" << QStringList{"0:11:54", "0:05:33", "0:04:54", "0:02:38",
+                                                           "0:02:02", "0:01:01", "0:00:05"};
+        QTest::newRow("10,000 KB") << "10000" << QStringList{"1:59:02", "0:55:33", "0:49:01", "0:26:27",
+                                                             "0:20:20", "0:10:10", "0:00:52"};
+        QTest::newRow("nothing takes a second") << "0" << QStringList(7, "0:00:01");
     }
 
     void downloadTimes()
@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("0:11:54"));
 
         form.sizeEdit()->setText(QStringLiteral("12x"));
-        QCOMPARE(f.ui.messageTexts(), QStringList{QStringLiteral("Please insert a valid integer!")});
+        QCOMPARE(f.ui.messageTexts(),
+                 QStringList{QStringLiteral("Please insert a valid integer as the file size!")});
         QCOMPARE(form.sizeEdit()->text(), QStringLiteral("1000"));
 
         form.sizeEdit()->clear(); // an empty size leaves the table as it was
@@ -115,7 +116,7 @@ private slots:
 
         form.applications()->setCurrentIndex(1);
         QCOMPARE(form.sizeEdit()->text(), QStringLiteral("10000"));
-        QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("1:59:2"));
+        QCOMPARE(form.table()->item(0, 1)->text(), QStringLiteral("1:59:02"));
     }
 
     void settingsOkStoresAndCancelDoesNot_data()
@@ -294,7 +295,7 @@ private slots:
         QTest::newRow("AddCustomer") << "AddCustomer"
                                      << "&Add New Customer Manually..."
                                      << "Add New Customer Manually"
-                                     << "Ctrl+A" << true;
+                                     << "Ctrl+N" << true;
         QTest::newRow("DeleteSelectedCustomers, nobody selected") << "DeleteSelectedCustomers"
                                                                   << "&Delete Selected Customers"
                                                                   << "Delete Selected Customers"
@@ -374,7 +375,7 @@ private slots:
                                     "Letter Templates", "Version History", "Bugs and Change Requests",
                                     "Sales Statistics", "General Notes"}));
         QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
-        QCOMPARE(w->minimumSize(), QSize(800, 600));
+        QCOMPARE(w->minimumSize(), QSize(640, 480));
     }
 
     void f1OpensTheFocusedControlsTopicElseTheTabs_data()

@@ -364,7 +364,7 @@ private slots:
         w->action(QStringLiteral("ImportFromOtherDatabase"))->trigger();
         QVERIFY(intro.endsWith(QStringLiteral("registered Customers for Gamma")));
         QCOMPARE(helpPage, QStringLiteral("exchange.html#import"));
-        QVERIFY2(imported.startsWith(QStringLiteral("3 customer(s)")), qPrintable(imported));
+        QVERIFY2(imported.startsWith(QStringLiteral("3 customers have")), qPrintable(imported));
 
         gamma = w->list().CurrentApplication();
         QCOMPARE(gamma->CustomerCount(), alpha->CustomerCount());

@@ -523,8 +523,8 @@ private slots:
             dlg->versionEdit()->setText(QStringLiteral("3.0"));
             dlg->accept();
         });
-        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(w->applicationPage().versionEdit(), &focusIn);
+        // Typing into the field is what leads there.
+        QTest::keyClick(w->applicationPage().versionEdit(), Qt::Key_3);
         QTRY_COMPARE(w->list().CurrentApplication()->HistoryCount(), std::size_t{1});
         QCOMPARE(title, QStringLiteral("Adding a new History Item..."));
         QCOMPARE(w->list().CurrentApplication()->CurrentVersion(), std::string("3.0"));

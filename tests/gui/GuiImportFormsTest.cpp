@@ -132,10 +132,13 @@ private slots:
         QFETCH(long, failed);
         QTemporaryDir dir;
         TParsingResults results(7, duplicates, failed, dir.path());
+        const auto counted = [](long n) {
+            return QString::number(n) +
+                   (n == 1 ? QStringLiteral(" customer has") : QStringLiteral(" customers have"));
+        };
         QCOMPARE(results.windowTitle(), QStringLiteral("Parsing Results"));
-        QCOMPARE(
-            results.importedLabel()->text(),
-            QStringLiteral("7 customer(s) have been successfully parsed and entered into the database."));
+        QCOMPARE(results.importedLabel()->text(),
+                 QStringLiteral("7 customers have been successfully parsed and entered into the database."));
         QVERIFY(results.importedLabel()->wordWrap());
         QCOMPARE(results.duplicatesLabel()->isVisibleTo(&results), duplicates > 0);
         QCOMPARE(results.openDuplicatesButton()->isVisibleTo(&results), duplicates > 0);
@@ -144,9 +147,9 @@ private slots:
 
         if (duplicates > 0) {
             QCOMPARE(results.duplicatesLabel()->text(),
-                     QString::number(duplicates) +
+                     counted(duplicates) +
                          QStringLiteral(
-                             " customer(s) have been successfully parsed, but they were either already in "
+                             " been successfully parsed, but they were either already in "
                              "the database or mentioned more than once in the imported file. These mails "
                              "have been saved into the file \"mentioned twice.txt\" for your convenience"));
             QCOMPARE(results.openDuplicatesButton()->text(), QStringLiteral("Open \"mentioned twice.txt\""));
@@ -154,8 +157,8 @@ private slots:
         if (failed > 0) {
             const QString text = results.failedLabel()->text();
             QVERIFY2(text.startsWith(
-                         QString::number(failed) +
-                         QStringLiteral(" customer(s) have not been parsed successfully. These mails have "
+                         counted(failed) +
+                         QStringLiteral(" not been parsed successfully. These mails have "
                                         "been saved to the file \"missing customers.txt\" for your "
                                         "convenience. These might be only superfluous mail fragments")),
                      qPrintable(text));

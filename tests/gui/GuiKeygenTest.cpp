@@ -6,6 +6,8 @@
 
 #include "gui/customers/AddCustomerForm.h"
 
+#include "core/Clock.h"
+#include "core/DayNumber.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
 #include "gui/applications/ApplicationPage.h"
@@ -233,10 +235,11 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Generate Registration Key"));
         QCOMPARE(dlg.copiesEdit()->minimum(), 1);
         QCOMPARE(dlg.copiesEdit()->maximum(), 1000000);
-        QCOMPARE(dlg.dateEdit()->date(), QDate(1999, 8, 19));
+        // The purchase date starts at today.
+        const QDate start = qdateFromDay(TClock::today());
+        QCOMPARE(dlg.dateEdit()->date(), start);
         dlg.show();
         QCOMPARE(dlg.codeLabel()->text(), QStringLiteral("Alpha Registration Key"));
-        const QDate start(1999, 8, 19);
         QCOMPARE(dlg.codeMemo()->toPlainText().toStdString(), codeFor(*w, "", "", "", 1, start));
         QCOMPARE(dlg.keyFileEdit()->text(),
                  QStringLiteral("The DLL did not return any path to an attachment key file"));
@@ -286,7 +289,7 @@ private slots:
                                        QTest::keyClicks(dlg.firstNameEdit(), QStringLiteral("Bo"));
                                        shown = dlg.codeMemo()->toPlainText();
                                    }));
-        QCOMPARE(shown.toStdString(), codeFor(*w, "Bo", "", "", 1, QDate(1999, 8, 19)));
+        QCOMPARE(shown.toStdString(), codeFor(*w, "Bo", "", "", 1, qdateFromDay(TClock::today())));
         QVERIFY(f.ui.messages.empty());
         QVERIFY(f.ui.questions.empty());
     }

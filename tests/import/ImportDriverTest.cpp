@@ -169,8 +169,9 @@ TEST_F(ImportDriver, OneNotificationBecomesARegisteredCustomer)
     EXPECT_EQ(c->RegistrationDate(), tv::dayFromQDate(QDate(2024, 5, 1)));
     EXPECT_EQ(c->CustomerNumber(), "061124-0");
     EXPECT_EQ(list->AllCustomers().size(), 1u);
-    EXPECT_EQ(log("missing customers.txt"), "");
-    EXPECT_EQ(log("mentioned twice.txt"), "");
+    // Logs without a line are not written.
+    EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("missing customers.txt")));
+    EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("mentioned twice.txt")));
     EXPECT_TRUE(ui.texts().empty());
 }
 
@@ -208,7 +209,7 @@ TEST_F(ImportDriver, StrayLinesAboveTheFirstNotification)
     // Three lines are dropped silently; four form a notification that fails as unknown.
     const std::string one = fixture("notifications/00-psl.txt");
     expectCounts(import("From: a\r\nTo: b\r\nSubject: c\r\n" + one), 1, 0, 0);
-    EXPECT_EQ(log("missing customers.txt"), "");
+    EXPECT_EQ(log("missing customers.txt"), "<missing>"); // nothing failed: no log
 
     app->DeleteCustomerAt(0);
     const auto r = import("From: a\r\nTo: b\r\nSubject: c\r\nDate: d\r\n" + one);
@@ -418,7 +419,7 @@ TEST_F(ImportDriver, AnUnregisteredEntryIsReplacedAndKeepsItsNumber)
     EXPECT_EQ(ann->CustomerNumber(), "010203-2");
     EXPECT_EQ(bob->LastName(), "Ray");
     EXPECT_EQ(bob->CustomerNumber(), "010203-3");
-    EXPECT_EQ(log("mentioned twice.txt"), "");
+    EXPECT_EQ(log("mentioned twice.txt"), "<missing>"); // no duplicate: no log
 }
 
 TEST_F(ImportDriver, WithoutEmailTheNamesDecide)

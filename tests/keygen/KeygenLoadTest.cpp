@@ -119,7 +119,7 @@ TEST_F(KeygenLoad, ChoosingALibraryApprovesItAndAsksAboutAllCodes)
         EXPECT_TRUE(keygen->Trust().IsApproved(QString::fromStdString(fakeLib("full"))));
         ASSERT_EQ(ui.said().size(), 1u);
         EXPECT_EQ(ui.said()[0].title, "");
-        EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Error);
+        EXPECT_EQ(ui.said()[0].icon, tv::TIcon::Question);
         EXPECT_EQ(
             ui.said()[0].text,
             "The keygenerator DLL has been loaded successfully. Would you like to generate new registration "

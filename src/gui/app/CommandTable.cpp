@@ -83,7 +83,7 @@ const std::vector<TCommandRow>& commandTable()
          enabledWhen<&TApplicationPage::hasCurrentApplication>},
 
         // The customer tab.
-        {C::AddCustomer, kCustomers, "&Add New Customer Manually...", "Add New Customer Manually", "Ctrl+A",
+        {C::AddCustomer, kCustomers, "&Add New Customer Manually...", "Add New Customer Manually", "Ctrl+N",
          handledBy<&TCustomerPage::AddCustomerExecute>},
         {C::EditCustomer, kCustomers, "&Edit Selected Customer...", "Edit Selected Customer", "Ctrl+E",
          handledBy<&TCustomerPage::EditCustomerExecute>, enabledWhen<&TCustomerPage::hasSelection>},
@@ -97,7 +97,7 @@ const std::vector<TCommandRow>& commandTable()
          handledBy<&TCustomerPage::ImportFromFileExecute>, nullptr,
          "&Import Customers From Order Notifications File..."},
         {C::ImportFromClipBoard, kCustomers, "Import Customer From &Clipboard...",
-         "Import Customer From Clipboard...", "Ctrl+W",
+         "Import Customer From Clipboard...", "Ctrl+Shift+V",
          handledBy<&TCustomerPage::ImportFromClipBoardExecute>},
         {C::FindCustomer, kCustomers, "&Find Customer", "Find Customer", "Ctrl+F",
          handledBy<&TCustomerPage::FindCustomerExecute>},
@@ -126,6 +126,7 @@ const std::vector<TCommandRow>& commandTable()
         {C::SaveDatabaseCopy, kGeneral, "&Save A Database Backup Copy...", "Save A Database Backup Copy", "",
          SaveDatabaseCopyExecute},
         {C::ShowHelp, kGeneral, "&Help...", "Show Online Help", "", ShowHelpExecute},
+        {C::About, kGeneral, "&About Tallyvane", nullptr, "", AboutExecute},
         {C::ExportCustomers, kGeneral, "&Export Customers To Other Database...", nullptr, "",
          ExportCustomersExecute},
         {C::ExportMailingList, kGeneral, "Export &Mailing List...", nullptr, "", ExportMailingListExecute},
@@ -141,7 +142,7 @@ const std::vector<TCommandRow>& commandTable()
          handledBy<&TMailPage::EditStationeryExecute>, enabledWhen<&TMailPage::hasStationeries>},
         {C::DeleteStationery, kStationeries, "&Delete Selected Stationery", "Delete Selected Stationery", "",
          handledBy<&TMailPage::DeleteStationeryExecute>, enabledWhen<&TMailPage::hasStationeries>},
-        {C::QueueMail, kStationeries, "&Queue Current Stationery...", "Queue Current Stationery...", "Ctrl+Q",
+        {C::QueueMail, kStationeries, "&Queue Current Stationery...", "Queue Current Stationery...", "Ctrl+M",
          handledBy<&TMailPage::QueueMailExecute>, enabledWhen<&TMailPage::hasStationeries>},
         // F9, as "send and receive" in desktop mail programs: Ctrl+S is Save everywhere.
         {C::SendMail, kStationeries, "&Send Queued Messages", "Send Queued Messages", "F9", SendMailExecute},
@@ -201,6 +202,19 @@ const std::vector<TCommandRow>& commandTable()
     return rows;
 }
 
+const std::vector<TStandardKeyRow>& standardKeyTable()
+{
+    using C = TCommand;
+    static const std::vector<TStandardKeyRow> rows = {
+        // Closing the one main window ends the program.
+        {C::Exit, QKeySequence::Quit},
+        {C::Exit, QKeySequence::Close},
+        {C::FindCustomer, QKeySequence::Find},
+        {C::Undo, QKeySequence::Undo},
+    };
+    return rows;
+}
+
 void createMainMenus(TMainWindow& window)
 {
     using C = TCommand;
@@ -244,7 +258,7 @@ void createMainMenus(TMainWindow& window)
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     setHelpContextOf(help, THelpContext::Menus);
-    commands.addTo(help, {C::ShowHelp});
+    commands.addTo(help, {C::ShowHelp, kSeparator, C::About});
 }
 
 } // namespace tv::gui

@@ -2,6 +2,8 @@
 
 #include "gui/app/Commands.h"
 
+#include <QKeySequence>
+
 #include <vector>
 
 namespace tv::gui {
@@ -28,5 +30,14 @@ enum TTab
 std::vector<TPage*> createPages(TMainWindow& window);
 const std::vector<TCommandRow>& commandTable();
 void createMainMenus(TMainWindow& window);
+
+// The platform's standard keys a command answers to besides its row's
+// shortcut, in the platform's own bindings.
+struct TStandardKeyRow
+{
+    TCommand::Id id;
+    QKeySequence::StandardKey key;
+};
+const std::vector<TStandardKeyRow>& standardKeyTable();
 
 } // namespace tv::gui

@@ -26,6 +26,20 @@ const TCommandRow& rowOf(TCommand::Id id)
     qFatal("The command table has no row for %s", qPrintable(TCommand::name(id)));
 }
 
+// The row's own shortcut first (the menus show it), then the standard keys of the command.
+QList<QKeySequence> shortcutsOf(const TCommandRow& row)
+{
+    QList<QKeySequence> keys;
+    if (*row.shortcut)
+        keys << QKeySequence(text(row.shortcut));
+    for (const TStandardKeyRow& standard : standardKeyTable())
+        if (standard.id == row.id)
+            for (const QKeySequence& k : QKeySequence::keyBindings(standard.key))
+                if (!keys.contains(k))
+                    keys << k;
+    return keys;
+}
+
 } // namespace
 
 QString TCommand::name(Id id)
@@ -48,7 +62,7 @@ TCommands::TCommands(TMainWindow& window) : m_window(window)
             a->setToolTip(text(row.hint));
             a->setStatusTip(text(row.hint));
         }
-        a->setShortcut(QKeySequence(text(row.shortcut)));
+        a->setShortcuts(shortcutsOf(row));
         a->setEnabled(false);
         if (const auto handler = row.handler)
             connect(a, &QAction::triggered, this, [this, handler] { handler(m_window); });

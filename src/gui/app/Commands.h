@@ -43,6 +43,7 @@ public:
         OpenDatabaseCopy,
         SaveDatabaseCopy,
         ShowHelp,
+        About,
         AddStationery,
         EditStationery,
         DeleteStationery,

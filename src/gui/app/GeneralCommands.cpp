@@ -8,8 +8,11 @@
 #include "gui/tools/DownloadTimeForm.h"
 #include "mail/SendJournal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace tv::gui {
 
@@ -39,7 +42,7 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
     IUserInterface& ui = window.ui();
     if (ui.ask("Tallyvane",
                "Warning - After opening the database backup copy, Tallyvane will save the database as "
-               "autosave.zov, overwriting any data that might be included there. Are you sure that you want "
+               "AutoSave.zov, overwriting any data that might be included there. Are you sure that you want "
                "to proceed?",
                TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
@@ -100,6 +103,25 @@ void CalculateDownloadTimeExecute(TMainWindow& window)
 void ShowHelpExecute(TMainWindow&)
 {
     THelp::showTopic(QStringLiteral("IDH_Tallyvane_Help_Topics"));
+}
+
+void AboutExecute(TMainWindow& window)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Tallyvane"),
+                    QStringLiteral("<h3>Tallyvane %1</h3>"
+                                   "<p>Products, customers, registration codes, mailings, letters, version "
+                                   "history, bugs and sales figures in one database.</p>"
+                                   "<p>Built with Qt %2, which is used under the GNU Lesser General Public "
+                                   "License version 3.</p>"
+                                   "<p>Your data: %3</p>")
+                        .arg(QStringLiteral(TALLYVANE_VERSION), QString::fromLatin1(qVersion()),
+                             window.list().Paths().dataDir.toHtmlEscaped()),
+                    QMessageBox::Ok, &window);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    QPushButton* aboutQt = box.addButton(QStringLiteral("About &Qt"), QMessageBox::HelpRole);
+    QObject::connect(aboutQt, &QPushButton::clicked, &box, [&box] { QMessageBox::aboutQt(&box); });
+    box.exec();
 }
 
 } // namespace tv::gui

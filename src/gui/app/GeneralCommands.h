@@ -12,5 +12,6 @@ void SaveDatabaseCopyExecute(TMainWindow& window);
 void SettingsExecute(TMainWindow& window);
 void CalculateDownloadTimeExecute(TMainWindow& window);
 void ShowHelpExecute(TMainWindow& window);
+void AboutExecute(TMainWindow& window);
 
 } // namespace tv::gui

@@ -1,12 +1,13 @@
 // The window's size, place and tab, kept in the settings between runs.
-#include "gui/MainWindow.h"
+#include "gui/app/WindowState.h"
 
 #include "core/Settings.h"
+#include "gui/MainWindow.h"
 #include "gui/app/CommandTable.h"
 #include "gui/app/Page.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -25,18 +26,57 @@ int settingInt(const TApplicationList& list, int index, int fallback)
     return ok ? v : fallback;
 }
 
+// Room for the window manager's title bar and borders, which are not known
+// before the window is first shown.
+const QMargins kFrameReserve(8, 32, 8, 8);
+
 } // namespace
+
+QRect fitToScreen(const QRect& window, const QRect& available)
+{
+    const QRect area = available.marginsRemoved(kFrameReserve);
+    const QSize size = window.size().boundedTo(area.size());
+    const int left = std::clamp(window.left(), area.left(), area.left() + area.width() - size.width());
+    const int top = std::clamp(window.top(), area.top(), area.top() + area.height() - size.height());
+    return {QPoint(left, top), size};
+}
+
+QRect defaultWindowPlace(const QRect& available)
+{
+    // Wide enough for all tab captions and the customer toolbar in full.
+    const QSize preferred(1240, 760);
+    QRect place(QPoint(), preferred.boundedTo(available.marginsRemoved(kFrameReserve).size()));
+    place.moveCenter(available.center());
+    return fitToScreen(place, available);
+}
 
 void TMainWindow::restoreWindowState()
 {
-    const int height = std::max(600, settingInt(*m_list, kSetWindowHeight, 600));
-    const int width = std::max(800, settingInt(*m_list, kSetWindowWidth, 800));
-    resize(width, height);
-    if (settingInt(*m_list, kSetStartCount, 0) > 1) {
-        move(settingInt(*m_list, kSetWindowLeft, 0), settingInt(*m_list, kSetWindowTop, 0));
-    } else if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width / 2, height / 2));
+    const auto screenFor = [](const QRect& r) {
+        QScreen* s = QGuiApplication::screenAt(r.center());
+        return s ? s : QGuiApplication::primaryScreen();
+    };
+    const QByteArray saved =
+        QByteArray::fromBase64(QByteArray::fromStdString(m_list->Setting(kSetWindowGeometry)));
+    const int starts = settingInt(*m_list, kSetStartCount, 0);
+    if (saved.size() > 1 && restoreGeometry(saved)) {
+        // Qt puts a maximized window back on its screen; a normal one may come
+        // from a larger screen, or one that is gone.
+        if (!isMaximized() && !isFullScreen())
+            if (const QScreen* screen = screenFor(geometry()))
+                setGeometry(fitToScreen(geometry(), screen->availableGeometry()));
+    } else if (starts > 0) {
+        // Settings of an earlier version: the size from the second start, the place from the third.
+        QRect g(0, 0, settingInt(*m_list, kSetWindowWidth, 800), settingInt(*m_list, kSetWindowHeight, 600));
+        if (starts > 1)
+            g.moveTopLeft(
+                QPoint(settingInt(*m_list, kSetWindowLeft, 0), settingInt(*m_list, kSetWindowTop, 0)));
+        const QScreen* screen = screenFor(g);
+        if (screen && starts <= 1)
+            g.moveCenter(screen->availableGeometry().center());
+        setGeometry(screen ? fitToScreen(g, screen->availableGeometry()) : g);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(defaultWindowPlace(screen->availableGeometry()));
     }
     const int tab = settingInt(*m_list, kSetActiveTab, kCustomersTab);
     {
@@ -51,7 +91,10 @@ void TMainWindow::restoreWindowState()
 void TMainWindow::writeWindowState()
 {
     TApplicationList& l = *m_list;
-    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    l.SetSetting(kSetWindowGeometry, saveGeometry().toBase64().toStdString());
+    // The numbered values stay for readers that know only them: the normal
+    // (not maximized) place of the window's inside.
+    const QRect g = isMaximized() || isMinimized() || isFullScreen() ? normalGeometry() : geometry();
     l.SetSetting(kSetWindowHeight, std::to_string(g.height()));
     l.SetSetting(kSetWindowWidth, std::to_string(g.width()));
     l.SetSetting(kSetActiveTab, std::to_string(m_tabs->currentIndex()));

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,7 +60,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name)
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setDisplayFormat(shortDateFormat());
     setHelpContextOf(d, THelpContext::ApplicationTab);
     return d;
 }
@@ -128,9 +129,9 @@ TApplicationPage::TApplicationPage(TMainWindow& window)
     m_euros = spin(content, "eurosEdit", 1000000);
     m_euroCents = spin(content, "euroCentsEdit", 99);
     m_registrationInfo = memo("registrationInfoMemo");
-    integerField(m_downloadSize, true);
-    integerField(m_installedSize, false);
-    integerField(m_evaluationPeriod, false);
+    integerField(m_downloadSize, "Download Size", true);
+    integerField(m_installedSize, "Installed Size", false);
+    integerField(m_evaluationPeriod, "Evaluation Period", false);
     connect(m_downloadSize, &QLineEdit::editingFinished, this,
             [this] { m_downloadSize->setText(m_downloadSize->text().trimmed()); });
 
@@ -220,9 +221,9 @@ QPlainTextEdit* TApplicationPage::memo(const char* name)
     return m;
 }
 
-void TApplicationPage::integerField(QLineEdit* edit, bool wide)
+void TApplicationPage::integerField(QLineEdit* edit, const char* field, bool wide)
 {
-    connect(edit, &QLineEdit::textChanged, this, [this, edit, wide](const QString& text) {
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, field, wide](const QString& text) {
         const QString trimmed = text.trimmed();
         if (trimmed != text) {
             edit->setText(trimmed); // comes back here once with the trimmed text
@@ -236,15 +237,32 @@ void TApplicationPage::integerField(QLineEdit* edit, bool wide)
         else
             (void)trimmed.toInt(&ok);
         if (!ok) {
-            m_ui.showMessage("Tallyvane", "You must enter a valid integer.", TIcon::Error);
+            m_ui.showMessage("Tallyvane", std::string("You must enter a valid integer in \"") + field + "\".",
+                             TIcon::Error);
             edit->setText(QStringLiteral("0"));
         }
     });
 }
 
+// The user is about to change the read-only Version field: typing, deleting,
+// cutting or pasting. Tabbing through or clicking into it changes nothing.
+static bool wouldEditVersion(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
+        return true;
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool TApplicationPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_version && event->type() == QEvent::FocusIn && isEnabled() && m_version->isEnabled()) {
+    if (watched == m_version && isEnabled() && m_version->isEnabled() && wouldEditVersion(event)) {
         // Leave the field first, so the focus coming back after the message
         // does not ask again.
         m_shortDescription->setFocus();
@@ -414,13 +432,15 @@ std::optional<std::string> TApplicationPage::askName(TNewStationery& dialog, con
     }
 }
 
-bool TApplicationPage::AddApplicationByDialog()
+bool TApplicationPage::AddApplicationByDialog(bool cancelEndsProgram)
 {
     const bool autosaveWasRunning = mainWindow().autosave().pause();
     TNewStationery dlg(&mainWindow());
     dlg.setWindowTitle(QStringLiteral("Adding a new application..."));
     dlg.setPrompt(QStringLiteral("Please enter a name for your new Application"));
-    dlg.setCancelVisible(!list().Empty());
+    // The window cannot go on without an application: Cancel is there only
+    // where some remain, or where it ends the program.
+    dlg.setCancelVisible(!list().Empty() || cancelEndsProgram);
     // Modal to the main window only: the tutorial that a first start opens
     // stays readable while the first name is asked for.
     dlg.setWindowModality(Qt::WindowModal);
@@ -428,7 +448,10 @@ bool TApplicationPage::AddApplicationByDialog()
     if (name) {
         if (list().CurrentApplication())
             mainWindow().storeEdits();
-        list().SetCurrentApplication(list().AddApplication(*name));
+        TSharewareApp* added = list().AddApplication(*name);
+        // Every new application starts with a status, not only the one shown at start.
+        added->Details().SetStatus("Shareware");
+        list().SetCurrentApplication(added);
         mainWindow().refreshSelectors();
         mainWindow().showCurrent();
     }
@@ -475,7 +498,12 @@ void TApplicationPage::DeleteApplicationExecute()
     if (!app)
         return;
     showPage();
-    if (m_ui.ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + "?",
+    // Say what goes with it: its customers are deleted too.
+    const long long customers = app->CustomerCount();
+    const std::string what =
+        customers == 0 ? "? It has no customers."
+                       : " and its " + countOf(customers, "customer", "customers").toStdString() + "?";
+    if (m_ui.ask("WARNING!", "Do you really want to delete " + cp1252ToUtf8(app->Name()) + what,
                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     if (!mainWindow().confirmLeave())

@@ -46,7 +46,8 @@ public:
 
     // Asks for the name of a new application and adds it as the current one;
     // false when cancelled. The autosave waits while the dialog is open.
-    bool AddApplicationByDialog();
+    // `cancelEndsProgram`: offer Cancel even for the first application.
+    bool AddApplicationByDialog(bool cancelEndsProgram = false);
 
     // The commands' state: an application is current.
     bool hasCurrentApplication() const;
@@ -82,7 +83,7 @@ protected:
 private:
     QLineEdit* line(const char* name, THelpContext help = THelpContext::ApplicationTab);
     QPlainTextEdit* memo(const char* name);
-    void integerField(QLineEdit* edit, bool wide);
+    void integerField(QLineEdit* edit, const char* field, bool wide);
     // The name dialog until it is cancelled or gives a name the rule accepts.
     std::optional<std::string> askName(TNewStationery& dialog, const TSharewareApp* renamed);
 

@@ -1,12 +1,18 @@
 #include "gui/common/Help.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVariant>
 
 #include <map>
@@ -146,23 +152,98 @@ QTextBrowser* THelp::window()
 
 void THelp::closeWindow()
 {
-    delete browser();
+    if (browser())
+        delete browser()->window();
 }
+
+namespace {
+
+// The help window: the page, and a toolbar with back, forward, contents and a
+// search of the page. Escape closes it, as any secondary window.
+QTextBrowser* makeHelpWindow()
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Tallyvane Help"));
+    window->setObjectName(QStringLiteral("helpWindow"));
+    auto* b = new QTextBrowser(window);
+    b->setObjectName(QStringLiteral("helpBrowser"));
+    b->setOpenExternalLinks(true);
+
+    auto* bar = new QToolBar(window);
+    const QStyle* style = window->style();
+    QAction* back = bar->addAction(style->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"), b,
+                                   &QTextBrowser::backward);
+    back->setObjectName(QStringLiteral("helpBack"));
+    back->setShortcuts(QKeySequence::Back);
+    back->setEnabled(false);
+    QAction* forward = bar->addAction(style->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Forward"),
+                                      b, &QTextBrowser::forward);
+    forward->setObjectName(QStringLiteral("helpForward"));
+    forward->setShortcuts(QKeySequence::Forward);
+    forward->setEnabled(false);
+    QObject::connect(b, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    QObject::connect(b, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    QAction* contents =
+        bar->addAction(style->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Contents"));
+    contents->setObjectName(QStringLiteral("helpContents"));
+    QObject::connect(contents, &QAction::triggered, b,
+                     [] { THelp::showTopic(QStringLiteral("IDH_Tallyvane_Help_Topics")); });
+    bar->addSeparator();
+    auto* search = new QLineEdit(bar);
+    search->setObjectName(QStringLiteral("helpSearch"));
+    search->setPlaceholderText(QStringLiteral("Search this page"));
+    search->setClearButtonEnabled(true);
+    search->setMaximumWidth(240);
+    bar->addWidget(search);
+    // Enter finds the next place; from the end it starts again at the top.
+    QObject::connect(search, &QLineEdit::returnPressed, b, [b, search] {
+        if (search->text().isEmpty() || b->find(search->text()))
+            return;
+        b->moveCursor(QTextCursor::Start);
+        b->find(search->text());
+    });
+    auto* find = new QShortcut(QKeySequence::Find, window);
+    QObject::connect(find, &QShortcut::activated, search, [search] {
+        search->setFocus();
+        search->selectAll();
+    });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setObjectName(QStringLiteral("helpEscape"));
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(b);
+
+    // Beside the program's window where there is room, else over its right half;
+    // never in a corner the user has to look for.
+    window->resize(640, 600);
+    if (const QWidget* active = QApplication::activeWindow()) {
+        const QRect area = active->screen()->availableGeometry();
+        QRect place(QPoint(active->frameGeometry().right() + 1, active->geometry().top()), window->size());
+        if (!area.contains(place))
+            place.moveTopRight(QPoint(area.right() - 8, active->geometry().top()));
+        window->move(place.topLeft());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place(QPoint(), window->size());
+        place.moveCenter(screen->availableGeometry().center());
+        window->move(place.topLeft());
+    }
+    return b;
+}
+
+} // namespace
 
 bool THelp::showPage(const QString& page)
 {
     if (page.isEmpty())
         return false;
     lastPage() = page;
-    if (!browser()) {
-        auto* b = new QTextBrowser;
-        b->setAttribute(Qt::WA_DeleteOnClose);
-        b->setWindowTitle(QStringLiteral("Tallyvane Help"));
-        b->setObjectName(QStringLiteral("helpWindow"));
-        b->setOpenExternalLinks(true);
-        b->resize(640, 560);
-        browser() = b;
-    }
+    if (!browser())
+        browser() = makeHelpWindow();
     browser()->setSearchPaths({folder()});
     // "page.html#section" opens the page at that section.
     const qsizetype hash = page.indexOf(QLatin1Char('#'));
@@ -175,9 +256,10 @@ bool THelp::showPage(const QString& page)
     } else
         browser()->setHtml(QStringLiteral("<p>The help page %1 is missing from %2.</p>")
                                .arg(page.toHtmlEscaped(), folder().toHtmlEscaped()));
-    browser()->show();
-    browser()->raise();
-    browser()->activateWindow();
+    QWidget* window = browser()->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
     return true;
 }
 

@@ -24,9 +24,11 @@ QMessageBox::Icon qtIcon(TIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QString title(const std::string& t)
+// Every box carries the program's name, whatever its caller called it, so
+// that all windows' messages look alike.
+QString title(const std::string&)
 {
-    return QString::fromStdString(t);
+    return QStringLiteral("Tallyvane");
 }
 
 } // namespace
@@ -49,6 +51,9 @@ TAnswer TMessageBoxes::ask(const std::string& t, const std::string& text, TIcon 
     if (buttons & kButtonNo)
         qb |= QMessageBox::No;
     QMessageBox box(qtIcon(icon), title(t), QString::fromStdString(text), qb, m_parent);
+    // A warning asks before something that cannot be taken back: Enter must not do it.
+    if (icon == TIcon::Warning && (buttons & kButtonNo))
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return TAnswer::Ok;

@@ -8,6 +8,8 @@ namespace tv::gui {
 
 // The one way the program shows messages and asks questions: Qt message
 // boxes over the main window. Tests put a scripted implementation in its place.
+// Every box is titled "Tallyvane", and a question with the warning icon has No
+// as its default answer: callers ask before anything destructive with TIcon::Warning.
 class TMessageBoxes : public IUserInterface
 {
 public:

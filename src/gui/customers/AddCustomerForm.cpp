@@ -77,7 +77,7 @@ QDateEdit* makeDate(QWidget* parent, const char* name)
     auto* date = new QDateEdit(parent);
     date->setObjectName(QLatin1String(name));
     date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setDisplayFormat(shortDateFormat());
     date->setMinimumDate(QDate(100, 1, 1));
     return date;
 }
@@ -164,6 +164,8 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
     m_country = makeCombo(contact, "countryCombo", true);
     for (const std::string& name : CountrySelectionList(TCountryArrangement::FavouritesA))
         m_country->addItem(fromRecord(name));
+    // A line between the favourites and the full list, where they repeat.
+    m_country->insertSeparator(m_country->count() - static_cast<int>(CountryNames().size()));
     m_country->setMaxVisibleItems(20);
     cf->addRow(QStringLiteral("Countr&y"), m_country);
     m_phone = makeLine(contact, "phoneEdit");
@@ -314,7 +316,8 @@ TAddCustomerForm::TAddCustomerForm(TApplicationList& list, QWidget* parent) : QD
         m_send->setEnabled(m_mailAvailable && IsValidEmailAddress(toRecord(text.trimmed())));
     });
 
-    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    // Ctrl+Q means Quit on this desktop; a paste of something special is Ctrl+Shift+V.
+    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
     paste->setObjectName(QStringLiteral("pasteAddressShortcut"));
     connect(paste, &QShortcut::activated, this, &TAddCustomerForm::pasteAddress);
 

@@ -128,7 +128,8 @@ bool TCopyCustomerForm::checkLicenses()
     TMessageBoxes boxes(this);
     if (!ui)
         ui = &boxes;
-    ui->showMessage("Tallyvane Error", "You must enter a valid integer", TIcon::Error);
+    ui->showMessage("Tallyvane Error", "You must enter a valid integer for the number of licenses.",
+                    TIcon::Error);
     m_licenses->setText(QStringLiteral("1"));
     return false;
 }

@@ -179,7 +179,8 @@ void TCustomerFindForm::search(int fromRow, bool first)
     TMessageBoxes boxes(this);
     if (!ui)
         ui = &boxes;
-    ui->showMessage("Search Failed", first ? "No customer found" : "No more customers found", TIcon::Error);
+    ui->showMessage("Search Failed", first ? "No customer found" : "No more customers found",
+                    TIcon::Information);
     if (!first)
         m_findFirst->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "core/DayNumber.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "gui/common/GuiText.h"
 
 #include <QLocale>
 
@@ -82,7 +83,7 @@ std::optional<int> readDecimal(std::string_view s)
 QString dateText(TDay day)
 {
     // Days carry no time of day, so the short date alone is the whole text.
-    return QLocale().toString(qdateFromDay(day), QLocale::ShortFormat);
+    return shortDateText(qdateFromDay(day));
 }
 
 QString oneLine(QString s)

@@ -28,8 +28,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tv::gui {
 
@@ -69,7 +72,7 @@ TCustomerPage::TCustomerPage(TMainWindow& window)
     // The count of customers shown sits in the window's top toolbar.
     m_count->setObjectName(QStringLiteral("customerCount"));
     m_count->setContentsMargins(8, 0, 8, 0);
-    window.addToTopToolBar(m_count);
+    window.statusBar()->addPermanentWidget(m_count);
 
     TCommands& commands = window.commands();
     auto* bar = new QToolBar(this);
@@ -81,6 +84,22 @@ TCustomerPage::TCustomerPage(TMainWindow& window)
                          TCommand::ImportFromClipBoard, kSeparator, TCommand::FindCustomer,
                          TCommand::ManageMailingList, kSeparator, TCommand::EMailSend, TCommand::LetterSend,
                          kSeparator, TCommand::ChooseCustomerColumns});
+    // Short labels, so that every command fits a 1024 px window; the menus
+    // and the tooltips keep the full captions.
+    const std::pair<TCommand::Id, const char*> labels[] = {
+        {TCommand::AddCustomer, "Add"},
+        {TCommand::EditCustomer, "Edit"},
+        {TCommand::DeleteSelectedCustomers, "Delete"},
+        {TCommand::CopyCustomer, "Copy To..."},
+        {TCommand::ImportFromFile, "Import File..."},
+        {TCommand::ImportFromClipBoard, "Import Clipboard..."},
+        {TCommand::FindCustomer, "Find"},
+        {TCommand::ManageMailingList, "Newsletter"},
+        {TCommand::EMailSend, "EMail"},
+        {TCommand::LetterSend, "Letter"},
+        {TCommand::ChooseCustomerColumns, "Columns"}};
+    for (const auto& [id, label] : labels)
+        commands.action(id)->setIconText(QString::fromUtf8(label));
 
     auto* show = new QHBoxLayout;
     show->addWidget(new QLabel(QStringLiteral("Show:"), this));
@@ -203,13 +222,16 @@ void TCustomerPage::updateCounts()
     }
     const TSharewareApp* app = list().CurrentApplication();
     if (m_onlyCurrent->isChecked() && app)
-        m_count->setText(QStringLiteral("There are %1 customers for %2 in the database.")
-                             .arg(app->CustomerCount())
-                             .arg(fromRecord(app->Name())));
-    else
-        m_count->setText(
-            QStringLiteral("  There are %1 customer entries for all applications in the database.")
-                .arg(list().AllCustomers().size()));
+        m_count->setText(QStringLiteral("There %1 %2 for %3 in the database.")
+                             .arg(app->CustomerCount() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                  countOf(app->CustomerCount(), "customer", "customers"),
+                                  fromRecord(app->Name())));
+    else {
+        const auto all = static_cast<long long>(list().AllCustomers().size());
+        m_count->setText(QStringLiteral("There %1 %2 for all applications in the database.")
+                             .arg(all == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                  countOf(all, "customer entry", "customer entries")));
+    }
 }
 
 void TCustomerPage::RebuildCustomerList()
@@ -354,10 +376,13 @@ void TCustomerPage::DeleteSelectedCustomersExecute()
     const std::vector<TKunde*> selected = m_tree->selectedCustomers();
     if (selected.empty())
         return;
-    if (mainWindow().ui().ask("WARNING!",
-                              "You are about to delete " + std::to_string(selected.size()) +
-                                  " Customer entries from the database. Do you really want to proceed?",
-                              TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
+    if (mainWindow().ui().ask(
+            "WARNING!",
+            "You are about to delete " +
+                countOf(static_cast<long long>(selected.size()), "customer entry", "customer entries")
+                    .toStdString() +
+                " from the database. Do you really want to proceed?",
+            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     mainWindow().TakeUndoSnapshot("Delete Customers");
     // The rows point at the records about to go.
@@ -473,6 +498,11 @@ void TCustomerPage::ImportFromFileExecute()
     TParsingResults results(result.imported, result.duplicates, result.failed, list().Paths().dataDir,
                             &mainWindow());
     results.exec();
+    // Nothing read: say why, as the clipboard import does.
+    if (result.imported == 0 && result.duplicates == 0)
+        if (const std::string report = DiagnoseImportFile(*list().CurrentApplication(), request.path);
+            !report.empty())
+            showImportDiagnosis(list(), &mainWindow(), QStringLiteral("file"), report);
 }
 
 void TCustomerPage::ImportFromClipBoardExecute()

@@ -52,7 +52,8 @@ void runExport(TMainWindow& window, TExportKind kind)
     if (const auto failure = WriteExportFile(path, content.bytes))
         show(window, *failure);
     else
-        window.setStatus(QStringLiteral("%1 customer(s) exported to %2").arg(content.customers).arg(path));
+        window.setStatus(QStringLiteral("%1 exported to %2")
+                             .arg(countOf(content.customers, "customer", "customers"), path));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TAddHistoryItemForm::TAddHistoryItemForm(QWidget* parent) : QDialog(parent)
     m_releaseDate->setObjectName(QStringLiteral("releaseDateEdit"));
     m_releaseDate->setCalendarPopup(true);
     m_releaseDate->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-    m_releaseDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_releaseDate->setDisplayFormat(shortDateFormat());
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("notesMemo"));
     m_notes->setTabChangesFocus(true);

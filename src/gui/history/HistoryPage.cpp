@@ -102,12 +102,11 @@ void THistoryPage::RebuildHistoryList()
         rows = HistoryRows(*a);
     if (m_rows.sortColumn())
         SortHistoryRows(rows, *m_rows.sortColumn(), m_rows.ascending());
-    const QLocale locale;
-    m_rows.show(std::move(rows), selected, [&locale](const THistoryItem& h, QTreeWidgetItem& row) {
+    m_rows.show(std::move(rows), selected, [](const THistoryItem& h, QTreeWidgetItem& row) {
         row.setText(static_cast<int>(THistoryColumn::Version),
                     fromRecord(HistoryColumnText(h, THistoryColumn::Version)));
         row.setText(static_cast<int>(THistoryColumn::ReleaseDate),
-                    locale.toString(qdateFromDay(h.ReleaseDate()), QLocale::ShortFormat));
+                    shortDateText(qdateFromDay(h.ReleaseDate())));
         row.setText(static_cast<int>(THistoryColumn::Notes),
                     fromRecord(HistoryColumnText(h, THistoryColumn::Notes)));
     });

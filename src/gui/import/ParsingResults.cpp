@@ -1,5 +1,6 @@
 #include "gui/import/ParsingResults.h"
 
+#include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
 
 #include <QDesktopServices>
@@ -24,6 +25,12 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// "1 customer has", "3 customers have".
+QString parsedCount(long n)
+{
+    return countOf(n, "customer has", "customers have");
+}
+
 } // namespace
 
 TParsingResults::TParsingResults(long imported, long duplicates, long failed, const QString& logDir,
@@ -35,17 +42,16 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
     setHelpContextOf(this, THelpContext::CustomerImport);
     THelp::installF1(this);
 
-    m_imported = new QLabel(
-        QString::number(imported) +
-            QStringLiteral(" customer(s) have been successfully parsed and entered into the database."),
-        this);
+    m_imported = new QLabel(parsedCount(imported) +
+                                QStringLiteral(" been successfully parsed and entered into the database."),
+                            this);
     m_imported->setObjectName(QStringLiteral("importedLabel"));
     m_imported->setWordWrap(true);
     m_imported->setFixedWidth(350);
 
     m_duplicates =
-        new QLabel(QString::number(duplicates) +
-                       QStringLiteral(" customer(s) have been successfully parsed, but they were either "
+        new QLabel(parsedCount(duplicates) +
+                       QStringLiteral(" been successfully parsed, but they were either "
                                       "already in the database or mentioned more than once in the imported "
                                       "file. These mails have been saved into the file ") +
                        quoted(kDuplicateLog) + QStringLiteral(" for your convenience"),
@@ -56,9 +62,8 @@ TParsingResults::TParsingResults(long imported, long duplicates, long failed, co
     m_openDuplicates->setObjectName(QStringLiteral("openDuplicatesButton"));
 
     m_failed = new QLabel(
-        QString::number(failed) +
-            QStringLiteral(
-                " customer(s) have not been parsed successfully. These mails have been saved to the file ") +
+        parsedCount(failed) +
+            QStringLiteral(" not been parsed successfully. These mails have been saved to the file ") +
             quoted(kFailureLog) +
             QStringLiteral(
                 " for your convenience. These might be only superfluous mail fragments, but you may still "

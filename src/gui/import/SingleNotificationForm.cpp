@@ -98,14 +98,19 @@ bool TSingleImportDialogs::confirm(Request& request)
 
 void TSingleImportDialogs::showDiagnosis(const std::string& report)
 {
-    TPromisedToPayForm form(m_list, m_parent);
+    showImportDiagnosis(m_list, m_parent,
+                        m_fromClipboard ? QStringLiteral("clipboard") : QStringLiteral("dragged text"),
+                        report);
+}
+
+void showImportDiagnosis(TApplicationList& list, QWidget* parent, const QString& source,
+                         const std::string& report)
+{
+    TPromisedToPayForm form(list, parent);
     const QString intro =
-        m_fromClipboard
-            ? QStringLiteral("Customer import from clipboard failed. The text that you tried to import and a "
-                             "diagnostic error message are shown below.")
-            : QStringLiteral(
-                  "Customer import from dragged text failed. The text that you tried to import and a "
-                  "diagnostic error message are shown below.");
+        QStringLiteral("Customer import from %1 failed. The text that you tried to import and a "
+                       "diagnostic error message are shown below.")
+            .arg(source);
     const QString note = QStringLiteral(
         "The help lists the registration services whose order notifications Tallyvane can read. If yours is "
         "missing, send this text to support@tallyvane.org and we will add an import filter for it.");

@@ -35,6 +35,10 @@ private:
 
 // The single-notification import's dialogs in the window: the confirmation
 // above, and the unpaid orders window in text mode for an unreadable text.
+// The diagnosis of an import from `source` ("clipboard", "file") that read no customer.
+void showImportDiagnosis(TApplicationList& list, QWidget* parent, const QString& source,
+                         const std::string& report);
+
 class TSingleImportDialogs : public ISingleImportDialog
 {
 public:

@@ -1,5 +1,7 @@
 #include "gui/keygen/GenerateRegistrationKeyForm.h"
 
+#include "core/Clock.h"
+#include "core/DayNumber.h"
 #include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
 
@@ -9,29 +11,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tv::gui {
-
-namespace {
-
-// The locale's short date, but with the full year: two digits could not tell
-// a customer's 1999 from 2099.
-QString shortDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
-    return format;
-}
-
-} // namespace
 
 TGenerateRegistrationKeyForm::TGenerateRegistrationKeyForm(TKeyGenerators& generators, TSharewareApp& app,
                                                            QWidget* parent)
@@ -59,7 +47,8 @@ TGenerateRegistrationKeyForm::TGenerateRegistrationKeyForm(TKeyGenerators& gener
     m_date->setCalendarPopup(true);
     m_date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     m_date->setDisplayFormat(shortDateFormat());
-    m_date->setDate(TGenerateKeySession::InitialDate());
+    // Keys are mostly made for an order of today.
+    m_date->setDate(qdateFromDay(TClock::today()));
     m_customData = line("customDataEdit");
     m_codeLabel = new QLabel(QStringLiteral("Registration Key(s):"), this);
     m_codeLabel->setObjectName(QStringLiteral("codeLabel"));
@@ -122,7 +111,12 @@ void TGenerateRegistrationKeyForm::fieldChanged()
         lines << fromRecord(l);
     m_code->setPlainText(lines.join(QLatin1Char('\n')));
     // The library writes the path in the system's file name encoding.
-    m_keyFile->setText(QFile::decodeName(QByteArray::fromStdString(m_session.KeyFileText())));
+    const QString keyFile = QFile::decodeName(QByteArray::fromStdString(m_session.KeyFileText()));
+    m_keyFile->setText(keyFile);
+    // Wide enough for the whole text where the screen allows, and its start in sight.
+    m_keyFile->setMinimumWidth(std::min(560, m_keyFile->fontMetrics().horizontalAdvance(keyFile) + 24));
+    m_keyFile->setCursorPosition(0);
+    m_keyFile->setToolTip(keyFile);
 }
 
 } // namespace tv::gui

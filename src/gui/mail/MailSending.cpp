@@ -104,7 +104,8 @@ void SendMailExecute(TMainWindow& window)
     window.storeEdits();
     window.showPage(window.page<TMailPage>());
     if (window.list().OutBox().QueuedCount() == 0) {
-        window.ui().showMessage("No mail to send.", "There are currently no queued messages", TIcon::Error);
+        window.ui().showMessage("No mail to send.", "There are currently no queued messages.",
+                                TIcon::Information);
         return;
     }
     runSend(window, sendRequestFor(window));

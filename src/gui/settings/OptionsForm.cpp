@@ -97,6 +97,7 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     m_country->addItem(QString());
     for (const std::string& c : CountrySelectionList(TCountryArrangement::FavouritesA))
         m_country->addItem(q(c));
+    m_country->insertSeparator(m_country->count() - static_cast<int>(CountryNames().size()));
     af->addRow(QStringLiteral("Country"), m_country);
     m_phone = addLine(af, QStringLiteral("Phone:"), "phone");
     m_fax = addLine(af, QStringLiteral("Fax:"), "fax");
@@ -109,7 +110,7 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     auto* mailPage = new QWidget;
     auto* mailGroup = new QGroupBox(QStringLiteral("E-Mail settings"), mailPage);
     auto* mf = new QFormLayout(mailGroup);
-    m_smtpServer = addLine(mf, QStringLiteral("Smtp server:"), "smtpServer");
+    m_smtpServer = addLine(mf, QStringLiteral("SMTP server:"), "smtpServer");
     m_port = new QSpinBox(mailGroup);
     m_port->setObjectName(QStringLiteral("smtpPort"));
     m_port->setRange(1, 10000);
@@ -202,7 +203,7 @@ TOptionsForm::TOptionsForm(TApplicationList& list, IUserInterface& ui, IPassword
     rl->addWidget(m_showUnpaid);
     auto* row3 = new QHBoxLayout;
     row3->addWidget(
-        new QLabel(QStringLiteral("Default time until a unpaid license must be paid:"), reminderPage));
+        new QLabel(QStringLiteral("Default time until an unpaid license must be paid:"), reminderPage));
     m_days = new QSpinBox(reminderPage);
     m_days->setObjectName(QStringLiteral("daysToPay"));
     m_days->setRange(0, 9999);

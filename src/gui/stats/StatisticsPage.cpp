@@ -630,7 +630,7 @@ void TStatisticsPage::computeOverTime()
     QChart* chart = view->chart();
     clearChart(chart);
     auto* x = new QDateTimeAxis;
-    x->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    x->setFormat(shortDateFormat());
     x->setRange(qdateFromDay(r.period.FirstDay()).startOfDay(),
                 qdateFromDay(r.period.LastDay()).startOfDay());
     x->setTickCount(std::clamp(r.period.MonthCount() + 1, 2, 9));

@@ -40,7 +40,7 @@ QString downloadTime(std::int64_t kilobytes, float kilobytesPerSecond)
     s -= m * 60;
     if (h == 0 && m == 0 && s == 0)
         s = 1;
-    return QStringLiteral("%1:%2:%3").arg(h).arg(m).arg(s);
+    return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
 }
 
 TCalculateDownloadTimeForm::TCalculateDownloadTimeForm(const TApplicationList& list, IUserInterface& ui,
@@ -116,7 +116,7 @@ void TCalculateDownloadTimeForm::sizeChanged(const QString& text)
     bool ok = false;
     const int kilobytes = text.toInt(&ok);
     if (!ok) {
-        m_ui.showMessage("", "Please insert a valid integer!", TIcon::Warning);
+        m_ui.showMessage("", "Please insert a valid integer as the file size!", TIcon::Warning);
         applicationChanged();
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/Cp1252.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
+#include "gui/common/GuiText.h"
 #include "gui/common/Help.h"
 #include "tools/UnpaidOrders.h"
 
@@ -50,7 +51,7 @@ public:
         // Day 0 is a promise whose date was never set: nothing to show.
         const TDay due = customer->PromisedToPayDate();
         if (due != 0)
-            setText(kColDueOn, QLocale().toString(qdateFromDay(due), QLocale::ShortFormat));
+            setText(kColDueOn, shortDateText(qdateFromDay(due)));
     }
 
     TKunde* customer() const { return m_customer; }
