@@ -66,7 +66,9 @@ TMainWindow::TMainWindow(Options options)
     m_list->BeforeSave = [this] { storeEdits(); };
     m_list->DatabaseReplaced = [this] { databaseReplaced(); };
     // Before anything is read: a read loads the applications' key generators.
-    m_keyGenerators = std::make_unique<TKeyGenerators>(*m_list);
+    m_keyGenerators = std::make_unique<TKeyGenerators>(*m_list, options.keyGeneratorTrust.isNull()
+                                                                    ? TKeyGeneratorTrust::UserIniPath()
+                                                                    : options.keyGeneratorTrust);
     m_keyGenerators->RefreshViews = [this](TSharewareApp& app) {
         if (&app == m_list->CurrentApplication())
             showCurrent();

@@ -123,8 +123,6 @@ struct TKeyGenerators::Slot
     std::string askedPath;
 };
 
-TKeyGenerators::TKeyGenerators(TApplicationList& list) : TKeyGenerators(list, list.Settings().IniPath()) {}
-
 TKeyGenerators::TKeyGenerators(TApplicationList& list, QString trustIniPath)
     : m_list(list), m_trust(std::move(trustIniPath)), m_previousHook(list.ApplicationRead)
 {

@@ -46,9 +46,8 @@ struct TUpdateResult
 class TKeyGenerators
 {
 public:
-    // Approvals are kept beside the list's settings (memory only when the
-    // settings have no file).
-    explicit TKeyGenerators(TApplicationList& list);
+    // Approvals are kept in `trustIniPath` (memory only when empty); the
+    // program passes TKeyGeneratorTrust::UserIniPath().
     TKeyGenerators(TApplicationList& list, QString trustIniPath);
     ~TKeyGenerators();
     TKeyGenerators(const TKeyGenerators&) = delete;

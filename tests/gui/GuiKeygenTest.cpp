@@ -319,6 +319,39 @@ private slots:
         QVERIFY(f.ui.messages.empty());
     }
 
+    void aDataFolderBringsNoApprovalOfItsOwn()
+    {
+        TGuiFixture f;
+        // A library only this folder approved, in the settings it carries.
+        const QString lib = f.dir.filePath(QStringLiteral("theirs.so"));
+        QVERIFY(QFile::copy(kEchoing, lib));
+        QVERIFY(TKeyGeneratorTrust(f.dir.filePath(QStringLiteral("settings.ini"))).Approve(lib));
+        {
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            TSharewareApp& app = *w->list().CurrentApplication();
+            app.Details().SetKeyGeneratorLibrary(lib.toStdString());
+            addCustomer(app, "Ann", "Archer");
+            QVERIFY(w->saveDatabase(w->autoSavePath()));
+        }
+        QVERIFY(!TKeyGeneratorTrust(TKeyGeneratorTrust::UserIniPath()).IsApproved(lib));
+
+        f.ui.clear();
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());
+        TSharewareApp& app = *w->list().CurrentApplication();
+        QCOMPARE(QString::fromStdString(app.Details().KeyGeneratorLibrary()), lib);
+        QVERIFY(!w->keyGenerators().Module(app));
+        QVERIFY(w->keyGenerators().AwaitingApproval(app));
+        QVERIFY(app.GetCustomer(0)->RegistrationKeys().empty());
+
+        // The first call that needs it asks this user.
+        f.ui.answers = {TAnswer::No};
+        QCOMPARE(codeFor(*w, "Ann", "Archer", "", 1, QDate(1999, 8, 19)), std::string("(failed)"));
+        QCOMPARE(f.ui.questions.size(), std::size_t(1));
+        QVERIFY(
+            QString::fromStdString(f.ui.questions[0].text).contains(QStringLiteral("you have not approved")));
+    }
+
     void aCrashingLibraryShowsTheMessageAndTheWindowGoesOn()
     {
         TGuiFixture f;

@@ -131,9 +131,10 @@ TEST_F(KeygenBounds, ALongQuietUpdateShowsProgressThatCancelsTheCallInFlight)
     EXPECT_LT(took, 3s); // not the group's 9 s
 
     // The helper given up at Cancel is replaced at the next call.
-    EXPECT_THAT(keygen->CallKeyGenerator(*app, "Ann", "A", "", tv::SystemTimeFromDay(36391), 1, nullptr, true, "")
-                    .code,
-                ::testing::HasSubstr("|Ann|"));
+    EXPECT_THAT(
+        keygen->CallKeyGenerator(*app, "Ann", "A", "", tv::SystemTimeFromDay(36391), 1, nullptr, true, "")
+            .code,
+        ::testing::HasSubstr("|Ann|"));
 }
 
 TEST_F(KeygenBounds, WhatTheLibraryForksEndsWithItsHelper)
@@ -144,16 +145,17 @@ TEST_F(KeygenBounds, WhatTheLibraryForksEndsWithItsHelper)
         SCOPED_TRACE(hang ? "killed" : "stopped");
         const kgtest::ScopedTimeout timeout(1s);
         loadLibrary(fakeLib("full"));
-        const tv::TKeyGenResult r =
-            keygen->CallKeyGenerator(*app, "FORK", "X", "", tv::SystemTimeFromDay(36391), 1, nullptr, true, "");
+        const tv::TKeyGenResult r = keygen->CallKeyGenerator(
+            *app, "FORK", "X", "", tv::SystemTimeFromDay(36391), 1, nullptr, true, "");
         ASSERT_TRUE(r.ok);
         const pid_t child = static_cast<pid_t>(std::atoi(r.code.c_str()));
         ASSERT_GT(child, 0);
         ASSERT_FALSE(gone(child));
         if (hang) {
-            EXPECT_FALSE(
-                keygen->CallKeyGenerator(*app, "HANG", "X", "", tv::SystemTimeFromDay(36391), 1, nullptr, true, "")
-                    .ok);
+            EXPECT_FALSE(keygen
+                             ->CallKeyGenerator(*app, "HANG", "X", "", tv::SystemTimeFromDay(36391), 1,
+                                                nullptr, true, "")
+                             .ok);
         } else {
             list->RemoveApplication(app);
             app = list->AddApplication("Tally Pro");
