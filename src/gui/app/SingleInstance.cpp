@@ -39,30 +39,24 @@ TSingleInstance::TSingleInstance(const QString& dataDir, QObject* parent)
 
 TSingleInstance::~TSingleInstance() = default;
 
-TSingleInstance::Knock TSingleInstance::knock(int answerTimeoutMs) const
+std::optional<TSingleInstance::Result> TSingleInstance::knock(int answerTimeoutMs) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(1000))
-        return Knock::Nobody;
+        return std::nullopt;
     socket.write(kRequest);
     socket.waitForBytesWritten(1000);
     QByteArray reply;
     while (!reply.contains('\n') && socket.waitForReadyRead(answerTimeoutMs))
         reply += socket.readAll();
-    return reply == kAnswer ? Knock::Answered : Knock::Silent;
+    return reply == kAnswer ? Result::HandedOver : Result::NoAnswer;
 }
 
 TSingleInstance::Result TSingleInstance::start(int answerTimeoutMs)
 {
-    switch (knock(answerTimeoutMs)) {
-    case Knock::Answered:
-        return Result::HandedOver;
-    case Knock::Silent:
-        return Result::NoAnswer;
-    case Knock::Nobody:
-        break;
-    }
+    if (const auto answer = knock(answerTimeoutMs))
+        return *answer;
 
     // The lock decides between starts that race, and stands when the socket
     // is gone; a lock whose program died is stale and taken over.
@@ -77,20 +71,14 @@ TSingleInstance::Result TSingleInstance::start(int answerTimeoutMs)
             break;
         }
         // Another start holds the folder: it listens once it is up.
-        switch (knock(answerTimeoutMs)) {
-        case Knock::Answered:
-            return Result::HandedOver;
-        case Knock::Silent:
-            return Result::NoAnswer;
-        case Knock::Nobody:
-            break;
-        }
+        if (const auto answer = knock(answerTimeoutMs))
+            return *answer;
         if (waited.elapsed() > answerTimeoutMs)
             return Result::NoAnswer;
     }
 
     if (!listen())
-        return knock(answerTimeoutMs) == Knock::Answered ? Result::HandedOver : Result::NoAnswer;
+        return knock(answerTimeoutMs).value_or(Result::NoAnswer);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -114,7 +102,7 @@ bool TSingleInstance::listen()
         return true;
     // The socket file is only removed when nobody accepts on it: a program
     // that died leaves it behind, a live one must keep it.
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError || knock(1000) != Knock::Nobody)
+    if (m_server->serverError() != QAbstractSocket::AddressInUseError || knock(1000))
         return false;
     QLocalServer::removeServer(m_name);
     return m_server->listen(m_name);

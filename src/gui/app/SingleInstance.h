@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLockFile;
@@ -39,14 +40,9 @@ signals:
     void raiseRequested();
 
 private:
-    enum class Knock
-    {
-        Nobody,
-        Answered,
-        Silent
-    };
-    // Asks a running instance to raise its window.
-    Knock knock(int answerTimeoutMs) const;
+    // Asks a running instance to raise its window: HandedOver when it did,
+    // NoAnswer when it did not answer, none when nobody listens.
+    std::optional<Result> knock(int answerTimeoutMs) const;
     bool listen();
 
     QString m_name;
