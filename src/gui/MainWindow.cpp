@@ -72,6 +72,10 @@ TMainWindow::TMainWindow(Options options)
     m_keyGenerators->RefreshViews = [this](TSharewareApp& app) {
         if (&app == m_list->CurrentApplication())
             showCurrent();
+        // New codes: the list sorts by them again. A database read rebuilds
+        // the list itself once it is complete.
+        if (m_started && !app.LoadingKeyGenerator)
+            customerPage().RebuildCustomerList();
     };
     m_keyGenerators->ShowDetails = [this](TSharewareApp& app) {
         if (&app == m_list->CurrentApplication())

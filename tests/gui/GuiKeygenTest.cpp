@@ -10,6 +10,9 @@
 #include "core/SharewareApp.h"
 #include "gui/applications/ApplicationPage.h"
 #include "gui/common/FileDialogs.h"
+#include "gui/customers/CustomerList.h"
+#include "gui/customers/CustomerPage.h"
+#include "gui/customers/CustomerTree.h"
 #include "gui/keygen/GenerateRegistrationKeyForm.h"
 #include "keygen/KeyGenerators.h"
 
@@ -27,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tv;
@@ -138,6 +142,8 @@ private slots:
         TKunde* ann = addCustomer(app, "Ann", "Archer");
         TKunde* bob = addCustomer(app, "Bob", "Baker");
         TKunde* old = addCustomer(app, "Cy", "Cole", "OLD-CODE");
+        // Sorted by code before the codes are made.
+        w->customerPage().customerTree()->setSortState(kColRegCode, 1);
         w->pageControl()->setCurrentIndex(kApplicationTab);
         // Typed but not yet stored: the choice must not lose it.
         w->applicationPage().platformsEdit()->setText(QStringLiteral("Linux"));
@@ -163,6 +169,15 @@ private slots:
         QVERIFY(QString::fromStdString(ann->RegistrationKeys()).startsWith(QStringLiteral("SAMPLE-")));
         QVERIFY(ann->RegistrationKeys() != bob->RegistrationKeys());
         QCOMPARE(old->RegistrationKeys(), all ? codeFor(*w, "Cy", "Cole", "Acme", 1, ordered) : "OLD-CODE");
+        // The list, sorted by code, follows the new codes.
+        std::vector<std::string> codes, shown;
+        for (const TKunde* c : {ann, bob, old})
+            codes.push_back(c->RegistrationKeys());
+        std::sort(codes.begin(), codes.end());
+        const TCustomerFilterModel& rows = w->customerPage().customerTree()->filterModel();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            shown.push_back(rows.customerAt(row)->RegistrationKeys());
+        QCOMPARE(shown, codes);
 
         QCOMPARE(app.Details().Platforms(), std::string("Linux"));
         QCOMPARE(w->applicationPage().platformsEdit()->text(), QStringLiteral("Linux"));
