@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace tv {
 
@@ -48,6 +49,16 @@ TApplicationList::TApplicationList(Options options)
 {
     if (!m_settings)
         m_settings = std::make_unique<TSettings>(QString(), TSettings::ApplicationDefaults());
+    // A settings file that cannot be written costs the layout and options of
+    // this run, not the run: say so once and go on.
+    m_settings->WriteFailed = [this](const std::string& reason) {
+        if (std::exchange(m_settingsFailureShown, true))
+            return;
+        m_ui->showMessage("Tallyvane",
+                          reason +
+                              ". Changed settings are kept until Tallyvane ends, but they will be lost then.",
+                          TIcon::Warning);
+    };
     // Without a data folder there is no attachment folder either: a relative
     // one would follow the working directory.
     if (!m_paths.dataDir.isEmpty())
