@@ -224,8 +224,6 @@ void TApplicationList::SetGeneralNotes(std::string notes)
 {
     if (notes.size() >= static_cast<std::size_t>(kNotesLimit))
         notes.resize(static_cast<std::size_t>(kNotesLimit) - 1);
-    if (const auto z = notes.find('\0'); z != std::string::npos)
-        notes.resize(z);
     m_generalNotes = std::move(notes);
 }
 
@@ -335,9 +333,8 @@ void TApplicationList::adopt(TDatabaseContents&& file, bool showProgress)
     m_author = std::move(file.author);
     m_stationeries = std::move(file.stationeries);
     m_outbox = std::move(file.outbox);
+    // All N bytes, a zero byte among them: the notes are written back as read.
     m_generalNotes = std::move(file.generalNotes);
-    if (const auto z = m_generalNotes.find('\0'); z != std::string::npos)
-        m_generalNotes.resize(z);
     m_selectedStationery = file.selectedStationery;
     for (auto& a : file.apps)
         m_apps.push_back(std::move(a));

@@ -260,7 +260,7 @@ private slots:
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
         QPlainTextEdit* memo = w->notesPage().notesMemo();
         // A zero byte and a lone line feed, as another program may have stored them.
-        const std::string stored("one\0two\nthree\r\n", 16);
+        const std::string stored("one\0two\nthree\r\n", 15);
         w->list().SetGeneralNotes(stored);
         w->refreshPages(TChange::Database);
         QCOMPARE(memo->toPlainText(), QStringLiteral("one\u2400two\nthree\n"));
@@ -271,7 +271,7 @@ private slots:
         memo->moveCursor(QTextCursor::End);
         memo->insertPlainText(QStringLiteral("!"));
         w->storeEdits();
-        QCOMPARE(w->list().GeneralNotes(), std::string("one\0two\r\nthree\r\n!", 18));
+        QCOMPARE(w->list().GeneralNotes(), std::string("one\0two\r\nthree\r\n!", 17));
 
         // More than the database holds is taken back with a message, not cut.
         const QString nearlyFull(99990, QLatin1Char('x'));
