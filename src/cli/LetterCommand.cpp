@@ -2,7 +2,6 @@
 
 #include "cli/CliUserInterface.h"
 #include "core/Cp1252.h"
-#include "core/Settings.h"
 #include "keygen/KeyGenerators.h"
 #include "letters/LetterDocument.h"
 #include "letters/LetterFill.h"
@@ -75,7 +74,7 @@ int TLetterCommand::run(const TLetterOptions& options)
 
         // The libraries this user approved in the program may run here too;
         // others are refused (the question is answered No).
-        TKeyGenerators keyGenerators(*list, TSettings::DefaultIniPath());
+        TKeyGenerators keyGenerators(*list, TKeyGeneratorTrust::UserIniPath());
         TLetterValues values = letterValuesFromRecords(list->Author(), *app, customer);
         values.generateCode = letterCodeGenerator(keyGenerators, *app, *customer);
         const TFilledLetter letter = FillLetter(letterTemplate, values);

@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace tv {
 
@@ -48,6 +49,16 @@ TApplicationList::TApplicationList(Options options)
 {
     if (!m_settings)
         m_settings = std::make_unique<TSettings>(QString(), TSettings::ApplicationDefaults());
+    // A settings file that cannot be written costs the layout and options of
+    // this run, not the run: say so once and go on.
+    m_settings->WriteFailed = [this](const std::string& reason) {
+        if (std::exchange(m_settingsFailureShown, true))
+            return;
+        m_ui->showMessage("Tallyvane",
+                          reason +
+                              ". Changed settings are kept until Tallyvane ends, but they will be lost then.",
+                          TIcon::Warning);
+    };
     // Without a data folder there is no attachment folder either: a relative
     // one would follow the working directory.
     if (!m_paths.dataDir.isEmpty())
@@ -213,8 +224,6 @@ void TApplicationList::SetGeneralNotes(std::string notes)
 {
     if (notes.size() >= static_cast<std::size_t>(kNotesLimit))
         notes.resize(static_cast<std::size_t>(kNotesLimit) - 1);
-    if (const auto z = notes.find('\0'); z != std::string::npos)
-        notes.resize(z);
     m_generalNotes = std::move(notes);
 }
 
@@ -324,9 +333,8 @@ void TApplicationList::adopt(TDatabaseContents&& file, bool showProgress)
     m_author = std::move(file.author);
     m_stationeries = std::move(file.stationeries);
     m_outbox = std::move(file.outbox);
+    // All N bytes, a zero byte among them: the notes are written back as read.
     m_generalNotes = std::move(file.generalNotes);
-    if (const auto z = m_generalNotes.find('\0'); z != std::string::npos)
-        m_generalNotes.resize(z);
     m_selectedStationery = file.selectedStationery;
     for (auto& a : file.apps)
         m_apps.push_back(std::move(a));

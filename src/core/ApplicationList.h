@@ -132,6 +132,13 @@ public:
     void WriteSnapshot(const std::string& label);
     bool RestoreSnapshot();
     bool HasSnapshot() const { return m_snapshot.has_value(); }
+    // After a database from elsewhere replaced this one: the snapshot would
+    // bring back an older state over it.
+    void DiscardSnapshot()
+    {
+        m_snapshot.reset();
+        m_snapshotLabel.clear();
+    }
     const std::string& SnapshotLabel() const { return m_snapshotLabel; }
 
     // --- settings shortcuts ----------------------------------------------------
@@ -185,6 +192,7 @@ private:
     std::shared_ptr<const std::vector<std::string>> m_countryCodes;
     bool m_shutdownRequested = false;
     bool m_destroying = false;
+    bool m_settingsFailureShown = false;
 };
 
 // The link text at the end of the "too old" message.

@@ -112,8 +112,12 @@ std::int32_t ListPriceCents(const TSharewareApp& app, std::string_view currency)
 TPriceResult ComputePrice(std::int32_t listPriceCents, std::int64_t shownCents, std::int32_t licenses,
                           int status)
 {
-    if (listPriceCents <= 0 || StatusHasNoPrice(status))
+    if (StatusHasNoPrice(status))
         return {0, false};
+    // Without a list price there is nothing to compute the price from: the
+    // price shown (perhaps typed, perhaps stored) stays.
+    if (listPriceCents <= 0)
+        return {shownCents, false};
     if (shownCents % listPriceCents != 0)
         return {shownCents, true};
     return {static_cast<std::int64_t>(licenses) * listPriceCents, true};

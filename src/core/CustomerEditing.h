@@ -70,8 +70,9 @@ std::int32_t ListPriceCents(const TSharewareApp& app, std::string_view currency)
 struct TPriceResult
 {
     std::int64_t priceCents = 0;
-    // False when the rule stopped at a zero list price or a status without a
-    // price: no registration codes are generated then.
+    // False when the rule stopped at a zero list price (the shown price is
+    // kept) or a status without a price (the price is 0): no registration
+    // codes are generated then.
     bool generateCodes = false;
 };
 // A shown price that is a whole multiple of the list price (0 included)

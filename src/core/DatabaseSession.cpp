@@ -50,8 +50,10 @@ bool TDatabaseSession::LoadInPlace(const QString& path)
         m_list.WriteDatabase(out, false);
         out.flush();
     }
-    if (m_list.LoadFromFile(path) && !m_list.Empty())
+    if (m_list.LoadFromFile(path) && !m_list.Empty()) {
+        m_list.DiscardSnapshot();
         return true;
+    }
     try {
         TStreamReader in(before.data(), before.size());
         m_list.ReadDatabase(in, true, false);

@@ -237,7 +237,15 @@ void TSettings::Set(const std::string& text, int index)
     while (m_values.size() <= static_cast<std::size_t>(index))
         m_values.emplace_back();
     m_values[static_cast<std::size_t>(index)] = replaceAll(text, "@", kAtStandIn);
-    write();
+    if (!WriteFailed) {
+        write();
+        return;
+    }
+    try {
+        write();
+    } catch (const std::exception& e) {
+        WriteFailed(e.what());
+    }
 }
 
 void TSettings::SetNumber(long long number, int index)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,12 +93,17 @@ public:
     // The value with "\x07t" turned back into "@"; "0" beyond the stored values.
     std::string Get(int index) const;
     // Raises "cannot write to read-only TSettings class" on a read-only store.
+    // A store that cannot be written raises too, unless WriteFailed is set.
     void Set(const std::string& text, int index);
     void SetNumber(long long number, int index);
 
     // The run ends before it began (the user would not name a first
     // application): from now on nothing is written, so the file stays as it was.
     void Discard() { m_discarded = true; }
+
+    // Told the reason instead of raising when Set cannot write the store;
+    // the value is kept in memory all the same.
+    std::function<void(const std::string& reason)> WriteFailed;
 
     bool ReadOnly() const { return m_readOnly; }
     const QString& IniPath() const { return m_iniPath; }

@@ -67,10 +67,16 @@ TMainWindow::TMainWindow(Options options)
     m_list->BeforeSave = [this] { storeEdits(); };
     m_list->DatabaseReplaced = [this] { databaseReplaced(); };
     // Before anything is read: a read loads the applications' key generators.
-    m_keyGenerators = std::make_unique<TKeyGenerators>(*m_list);
+    m_keyGenerators = std::make_unique<TKeyGenerators>(*m_list, options.keyGeneratorTrust.isNull()
+                                                                    ? TKeyGeneratorTrust::UserIniPath()
+                                                                    : options.keyGeneratorTrust);
     m_keyGenerators->RefreshViews = [this](TSharewareApp& app) {
         if (&app == m_list->CurrentApplication())
             showCurrent();
+        // New codes: the list sorts by them again. A database read rebuilds
+        // the list itself once it is complete.
+        if (m_started && !app.LoadingKeyGenerator)
+            customerPage().RebuildCustomerList();
     };
     m_keyGenerators->ShowDetails = [this](TSharewareApp& app) {
         if (&app == m_list->CurrentApplication())

@@ -41,6 +41,9 @@ public:
         IUserInterface* ui = nullptr;
         std::unique_ptr<TSettings> settings;
         IPasswordStore* passwords = nullptr;
+        // This user's key generator approvals; null: TKeyGeneratorTrust::UserIniPath(),
+        // whatever folder the settings come from.
+        QString keyGeneratorTrust;
     };
 
     explicit TMainWindow(Options options);

@@ -297,7 +297,19 @@ private:
 // text is certain to exceed the size limit (the reader refuses it anyway), so
 // a folder of huge files does not fill the disk. False on a read or write
 // error or on Cancel (`cancelled` tells which).
-bool concatenateFolder(const QString& dir, QFile& out, IProgress* p, bool& cancelled)
+// "The file X could not be opened: reason. Nothing has been imported."
+std::string cannotOpen(const QString& path, const QFile& file, const char* what = "opened")
+{
+    const QFileInfo info(path);
+    return "The file " + QDir::toNativeSeparators(path).toStdString() + " could not be " + what +
+           (info.exists() && !info.isFile() ? std::string(": it is not a file")
+                                            : ": " + file.errorString().toStdString()) +
+           ". Nothing has been imported.";
+}
+
+// Joins the folder's files into `out`; on a file that cannot be read, sets
+// `unreadable` to the message that names it.
+bool concatenateFolder(const QString& dir, QFile& out, IProgress* p, bool& cancelled, std::string& unreadable)
 {
     // Sorted by name, so that a folder imports the same way on every machine.
     // Sockets, pipes and devices ("system" entries) and hidden files are
@@ -324,12 +336,16 @@ bool concatenateFolder(const QString& dir, QFile& out, IProgress* p, bool& cance
             return false;
         written += 2;
         QFile in(files[i].absoluteFilePath());
-        if (!in.open(QIODevice::ReadOnly))
+        if (!in.open(QIODevice::ReadOnly)) {
+            unreadable = cannotOpen(in.fileName(), in);
             return false;
+        }
         while (written < cap) {
             const qint64 n = in.read(buffer.data(), static_cast<qint64>(buffer.size()));
-            if (n < 0)
+            if (n < 0) {
+                unreadable = cannotOpen(in.fileName(), in, "read");
                 return false;
+            }
             if (n == 0)
                 break;
             if (out.write(buffer.data(), n) != n)
@@ -358,13 +374,7 @@ TImportResult ImportNotifications(TApplicationList& list, const TImportRequest& 
     const QFileInfo info(request.path);
     QFile f(request.path);
     if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
-        list.UI().showMessage(kTitle,
-                              "The file " + QDir::toNativeSeparators(request.path).toStdString() +
-                                  " could not be opened" +
-                                  (info.exists() && !info.isFile() ? std::string(": it is not a file")
-                                                                   : ": " + f.errorString().toStdString()) +
-                                  ". Nothing has been imported.",
-                              TIcon::Error);
+        list.UI().showMessage(kTitle, cannotOpen(request.path, f), TIcon::Error);
         return {};
     }
     // Three bytes over the limit are enough to know the text is too long
@@ -387,6 +397,7 @@ TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportReque
         TWorkFile work(list.Paths().dataFile(QString::fromLatin1(kWorkFileName)));
         bool cancelled = false;
         bool prepared = false;
+        std::string unreadable;
         {
             if (p) {
                 p->begin(true);
@@ -394,7 +405,7 @@ TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportReque
             }
             QFile out(work.path());
             prepared = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       concatenateFolder(request.path, out, p, cancelled) && out.flush();
+                       concatenateFolder(request.path, out, p, cancelled, unreadable) && out.flush();
             out.close();
             if (p)
                 p->end();
@@ -404,7 +415,10 @@ TImportResult ImportCustomersFromPath(TApplicationList& list, const TImportReque
             return result;
         }
         if (!prepared) {
-            list.UI().showMessage(kTitle, "An error occurred when writing to the temporary file toimport.txt",
+            list.UI().showMessage(kTitle,
+                                  !unreadable.empty()
+                                      ? unreadable
+                                      : "An error occurred when writing to the temporary file toimport.txt",
                                   TIcon::Error);
             return result;
         }

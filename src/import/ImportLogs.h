@@ -27,7 +27,12 @@ class TLog
 public:
     explicit TLog(const QString& path) : m_file(path) {}
 
-    void open() { m_opened = m_file.open(QIODevice::WriteOnly); }
+    // Owner only: the logs hold customers' mail text.
+    void open()
+    {
+        m_opened = m_file.open(QIODevice::WriteOnly) &&
+                   m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     bool empty() const { return !m_any; }
     void line(std::string_view text);
     void lines(const std::vector<std::string>& texts);

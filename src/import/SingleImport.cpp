@@ -82,6 +82,7 @@ ImportSingleNotification(TApplicationList& list, const std::string& text, ISingl
         request.date = qdateFromDay(TClock::today());
 
     bool duplicateReported = false;
+    bool changed = false;
     for (;;) {
         const std::string description = customer->DisplayName();
         request.showChooser = !target || duplicateReported;
@@ -119,6 +120,8 @@ ImportSingleNotification(TApplicationList& list, const std::string& text, ISingl
             if (byEmail &&
                 (match->Status() == kStatusUnregistered || match->Status() == kStatusPromisedToPay)) {
                 number = match->CustomerNumber();
+                dialog.changing();
+                changed = true;
                 dialog.removingCustomer(*match);
                 target->DeleteCustomer(match);
                 result.replaced = true;
@@ -128,6 +131,7 @@ ImportSingleNotification(TApplicationList& list, const std::string& text, ISingl
                     match->RegistrationDate() != customer->RegistrationDate()) {
                     const std::int64_t sum = static_cast<std::int64_t>(match->Licenses()) +
                                              static_cast<std::int64_t>(customer->Licenses());
+                    dialog.changing();
                     match->SetLicenses(static_cast<std::int32_t>(
                         std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
                                                  std::numeric_limits<std::int32_t>::max())));
@@ -165,6 +169,8 @@ ImportSingleNotification(TApplicationList& list, const std::string& text, ISingl
         auto added = customer->Application() == target ? std::move(customer)
                                                        : std::make_unique<TKunde>(*customer, target);
         added->SetCustomerNumber(number);
+        if (!changed)
+            dialog.changing();
         result.added = target->AddCustomer(std::move(added));
         if (updateRegistrationCodes)
             updateRegistrationCodes(*target);

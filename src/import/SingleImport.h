@@ -37,6 +37,9 @@ public:
     virtual bool confirm(Request& request) = 0;
     // The diagnosis of a text that could not be read (Windows-1252, CR LF).
     virtual void showDiagnosis(const std::string& report) = 0;
+    // The database is about to change, for the first time in this import:
+    // the moment for the undo snapshot.
+    virtual void changing() {}
     // An entry is about to be removed (a replaced Unregistered entry): views
     // holding it must let go before it is deleted.
     virtual void removingCustomer(const TKunde& /*customer*/) {}

@@ -64,20 +64,24 @@ public:
     // time-out or its helper went wrong; `out` is then untouched.
     bool Call(int symbol, const TKeyGenInput& in, TKeyGenOutput& out);
     // The same for several inputs, sent to the helper together and called in
-    // order. Returns how many calls succeeded, their outputs in `out`; fewer
-    // than `in` holds means the next one failed (and nothing after it ran).
-    std::size_t CallMany(int symbol, const std::vector<TKeyGenInput>& in, std::vector<TKeyGenOutput>& out);
+    // order; the time-out holds for the group as a whole. Returns how many
+    // calls succeeded, their outputs in `out`; fewer than `in` holds means the
+    // next one failed, was too slow or was cancelled through `keepWaiting`
+    // (and nothing after it ran).
+    std::size_t CallMany(int symbol, const std::vector<TKeyGenInput>& in, std::vector<TKeyGenOutput>& out,
+                         const THostProcess::TKeepWaiting& keepWaiting = {});
 
     // Process id of the current helper (-1 when none runs); for tests.
     pid_t HelperPid() const { return m_host.pid(); }
 
-    // How long one call (and one load) may take; 10 seconds unless changed.
+    // How long one call, one group of calls and one load may take; 10 seconds
+    // unless changed.
     static std::chrono::milliseconds Timeout();
     static void SetTimeout(std::chrono::milliseconds timeout);
 
 private:
     explicit TKeyGeneratorModule(QString path) : m_path(std::move(path)) {}
-    bool startAndLoad(std::string* error);
+    bool startAndLoad(std::string* error, THostProcess::TClock::time_point deadline);
 
     QString m_path;
     unsigned m_exports = 0;

@@ -1,5 +1,7 @@
 #include "keygen/KeyGeneratorTrust.h"
 
+#include "core/Settings.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,13 @@ const QString kGroup = QStringLiteral("KeyGeneratorTrust");
 }
 
 TKeyGeneratorTrust::TKeyGeneratorTrust(QString iniPath) : m_iniPath(std::move(iniPath)) {}
+
+QString TKeyGeneratorTrust::UserIniPath()
+{
+    // The settings file of a start without a data folder of its own, where
+    // approvals have always been kept.
+    return TSettings::DefaultIniPath();
+}
 
 std::optional<QByteArray> TKeyGeneratorTrust::FileHash(const QString& path)
 {

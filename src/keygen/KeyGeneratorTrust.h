@@ -11,12 +11,17 @@ namespace tv {
 // Which key generator libraries this user has approved: a path together with
 // the SHA-256 of the file's content when it was approved. A database may come
 // from anywhere, so a library it names is run only when this user chose or
-// confirmed exactly that file. Kept in the group "KeyGeneratorTrust" of the
-// settings INI file; in memory when the path is empty.
+// confirmed exactly that file. Kept in the group "KeyGeneratorTrust" of an
+// INI file; in memory when the path is empty.
 class TKeyGeneratorTrust
 {
 public:
     explicit TKeyGeneratorTrust(QString iniPath = {});
+
+    // This user's own approvals, in the user's configuration. Never a data
+    // folder's settings: a folder received from someone else must not bring
+    // its approvals along.
+    static QString UserIniPath();
 
     // Hex SHA-256 of the file's content; none when it cannot be read.
     static std::optional<QByteArray> FileHash(const QString& path);

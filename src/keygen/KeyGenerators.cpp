@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace tv {
 
@@ -47,6 +48,72 @@ private:
     TSharewareApp& m_app;
 };
 
+// The progress of a code update. Asked for, it is the caller's window;
+// otherwise a run that goes on longer than a moment opens the window itself,
+// with Cancel, and closes it again at the end.
+class TUpdateProgress
+{
+public:
+    static constexpr std::chrono::milliseconds kQuietDelay{400};
+
+    TUpdateProgress(IProgress* window, bool shown, std::string label)
+        : m_window(window), m_shown(shown && window), m_label(std::move(label)),
+          m_started(std::chrono::steady_clock::now())
+    {
+    }
+    ~TUpdateProgress()
+    {
+        if (m_opened)
+            m_window->end();
+    }
+    TUpdateProgress(const TUpdateProgress&) = delete;
+    TUpdateProgress& operator=(const TUpdateProgress&) = delete;
+
+    // At customer i of n: shows where the run is every tenth customer; true
+    // when the user cancelled.
+    bool step(std::size_t i, std::size_t n)
+    {
+        m_position = static_cast<long long>(i);
+        m_maximum = static_cast<long long>(n);
+        if (!visible() || i % 10 != 0)
+            return cancelled();
+        m_window->setLabel(m_label);
+        m_window->setGauge(m_position, m_maximum);
+        m_window->processEvents();
+        return cancelled();
+    }
+    // While a group of calls is waited for; true when the user cancelled.
+    bool poll()
+    {
+        if (!visible())
+            return false;
+        m_window->processEvents();
+        return cancelled();
+    }
+    bool cancelled() const { return m_shown && m_window->cancelled(); }
+
+private:
+    bool visible()
+    {
+        if (!m_shown && !m_opened && m_window &&
+            std::chrono::steady_clock::now() - m_started >= kQuietDelay) {
+            m_window->begin(true);
+            m_window->setLabel(m_label);
+            m_window->setGauge(m_position, m_maximum);
+            m_opened = m_shown = true;
+        }
+        return m_shown;
+    }
+
+    IProgress* m_window;
+    bool m_shown;
+    bool m_opened = false;
+    std::string m_label;
+    std::chrono::steady_clock::time_point m_started;
+    long long m_position = 0;
+    long long m_maximum = 0;
+};
+
 } // namespace
 
 struct TKeyGenerators::Slot
@@ -55,8 +122,6 @@ struct TKeyGenerators::Slot
     // The library path the user was asked to trust; not asked again.
     std::string askedPath;
 };
-
-TKeyGenerators::TKeyGenerators(TApplicationList& list) : TKeyGenerators(list, list.Settings().IniPath()) {}
 
 TKeyGenerators::TKeyGenerators(TApplicationList& list, QString trustIniPath)
     : m_list(list), m_trust(std::move(trustIniPath)), m_previousHook(list.ApplicationRead)
@@ -189,6 +254,12 @@ TKeyGenResult TKeyGenerators::CallKeyGenerator(TSharewareApp& app, const std::st
 bool TKeyGenerators::LoadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet,
                                       bool showProgress)
 {
+    return loadKeyGenerator(app, path, quiet, showProgress, true);
+}
+
+bool TKeyGenerators::loadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet,
+                                      bool showProgress, bool update)
+{
     const QString qpath = cp1252ToQString(path);
     std::unique_ptr<TKeyGeneratorModule> test = TKeyGeneratorModule::Load(qpath);
     if (!test) {
@@ -214,7 +285,8 @@ bool TKeyGenerators::LoadKeyGenerator(TSharewareApp& app, const std::string& pat
         s.module = std::move(test); // it passed the test: better than none
     app.Details().SetKeyGeneratorLibrary(path);
 
-    UpdateRegistrationCodes(app, showProgress, false);
+    if (update)
+        UpdateRegistrationCodes(app, showProgress, false);
 
     test.reset();
     if (ShowDetails)
@@ -227,26 +299,22 @@ TUpdateResult TKeyGenerators::UpdateRegistrationCodes(TSharewareApp& app, bool s
     TUpdateResult result;
     if (app.Details().KeyGeneratorLibrary().empty())
         return result;
-    IProgress* progress = showProgress ? m_list.Progress() : nullptr;
     const std::string label = app.Name() + ": Updating Registration Codes";
+    TUpdateProgress progress(m_list.Progress(), showProgress, label);
     // Customers go to the helper in groups, which saves a round trip per
-    // customer; with progress a group ends where the user may cancel, so no
-    // call is made after Cancel.
-    const std::size_t group = progress ? 10 : 100;
+    // customer; a group ends where the user may cancel, so no call is made
+    // after Cancel, and a call in flight is given up at Cancel.
+    constexpr std::size_t group = 10;
+    const auto keepWaiting = [&progress] { return !progress.poll(); };
 
     std::vector<TKunde*> batch;
     std::vector<TKeyGenInput> inputs;
     std::vector<TKeyGenOutput> outputs;
     std::size_t i = 0;
     while (i < app.CustomerCount()) {
-        if (progress && i % 10 == 0) {
-            progress->setLabel(label);
-            progress->setGauge(static_cast<long long>(i), static_cast<long long>(app.CustomerCount()));
-            progress->processEvents();
-            if (progress->cancelled()) {
-                result.cancelled = true;
-                break;
-            }
+        if (progress.step(i, app.CustomerCount())) {
+            result.cancelled = true;
+            break;
         }
         const std::size_t end = std::min(app.CustomerCount(), (i / group + 1) * group);
         batch.clear();
@@ -270,7 +338,7 @@ TUpdateResult TKeyGenerators::UpdateRegistrationCodes(TSharewareApp& app, bool s
         // As CallKeyGenerator, quiet, with the application's own library.
         outputs.clear();
         if (TKeyGeneratorModule* module = moduleForCall(app, true); module && module->Symbol() >= 0)
-            module->CallMany(module->Symbol(), inputs, outputs);
+            module->CallMany(module->Symbol(), inputs, outputs, keepWaiting);
         for (std::size_t k = 0; k < outputs.size(); ++k) {
             TKeyGenOutput& out = outputs[k];
             TKunde* c = batch[k];
@@ -283,6 +351,10 @@ TUpdateResult TKeyGenerators::UpdateRegistrationCodes(TSharewareApp& app, bool s
             }
         }
         if (outputs.size() < batch.size()) {
+            if (progress.cancelled()) {
+                result.cancelled = true;
+                break;
+            }
             ++result.calls;
             result.failed = true;
             refresh(app);
@@ -298,7 +370,8 @@ bool TKeyGenerators::ChooseKeyGenerator(TSharewareApp& app, const std::string& p
 {
     m_list.WriteSnapshot("Add New Application");
     try {
-        if (!LoadKeyGenerator(app, path, false, false))
+        // The codes are brought up to date once, after the question below.
+        if (!loadKeyGenerator(app, path, false, false, false))
             return false;
         // The user picked this very file: it counts as approved.
         m_trust.Approve(cp1252ToQString(path));

@@ -46,9 +46,8 @@ struct TUpdateResult
 class TKeyGenerators
 {
 public:
-    // Approvals are kept beside the list's settings (memory only when the
-    // settings have no file).
-    explicit TKeyGenerators(TApplicationList& list);
+    // Approvals are kept in `trustIniPath` (memory only when empty); the
+    // program passes TKeyGeneratorTrust::UserIniPath().
     TKeyGenerators(TApplicationList& list, QString trustIniPath);
     ~TKeyGenerators();
     TKeyGenerators(const TKeyGenerators&) = delete;
@@ -72,7 +71,8 @@ public:
                                    const TvSystemTime& orderDate, std::int32_t copies,
                                    TKeyGeneratorModule* module, bool quiet, const std::string& customData);
     bool LoadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet, bool showProgress);
-    // Stops at the first failed call, and at Cancel when progress is shown.
+    // Stops at the first failed call, and at Cancel. Without showProgress a
+    // run that lasts longer than a moment shows progress with Cancel anyway.
     TUpdateResult UpdateRegistrationCodes(TSharewareApp& app, bool showProgress, bool all);
 
     // The choose button after its file dialog and after the tab's edits were
@@ -98,6 +98,8 @@ private:
     Slot* slot(const TSharewareApp& app) const;
     Slot& ensureSlot(TSharewareApp& app);
     TKeyGeneratorModule* moduleForCall(TSharewareApp& app, bool quiet);
+    bool loadKeyGenerator(TSharewareApp& app, const std::string& path, bool quiet, bool showProgress,
+                          bool update);
     void refresh(TSharewareApp& app);
     void message(const std::string& title, const std::string& text, TIcon icon);
 

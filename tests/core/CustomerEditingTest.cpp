@@ -74,21 +74,22 @@ TEST_P(PriceRule, FollowsLicencesUnlessTypedOrWithoutPrice)
 
 INSTANTIATE_TEST_SUITE_P(
     CustomerEditing, PriceRule,
-    ::testing::Values(PriceCase{"OneToThreeLicences", 1995, 1995, 3, kStatusRegistered, 5985, true},
-                      PriceCase{"ZeroShownIsAMultiple", 1995, 0, 3, kStatusRegistered, 5985, true},
-                      PriceCase{"ThreeBackToOne", 1995, 5985, 1, kStatusRegistered, 1995, true},
-                      PriceCase{"TypedPriceKept", 1995, 5000, 3, kStatusRegistered, 5000, true},
-                      PriceCase{"ZeroLicences", 1995, 1995, 0, kStatusRegistered, 0, true},
-                      PriceCase{"PromisedToPayHasAPrice", 1995, 0, 2, kStatusPromisedToPay, 3990, true},
-                      PriceCase{"BetatesterHasAPrice", 1995, 0, 1, kStatusBetatester, 1995, true},
-                      PriceCase{"Unregistered", 1995, 5000, 3, kStatusUnregistered, 0, false},
-                      PriceCase{"Freebie", 1995, 1995, 1, kStatusFreebie, 0, false},
-                      PriceCase{"FraudOrder", 1995, 1995, 1, kStatusFraudOrder, 0, false},
-                      PriceCase{"PirateUser", 1995, 1995, 1, kStatusPirateUser, 0, false},
-                      PriceCase{"ZeroListPrice", 0, 5000, 3, kStatusRegistered, 0, false},
-                      PriceCase{"NoInt32Overflow", std::numeric_limits<std::int32_t>::max(), 0, 100000,
-                                kStatusRegistered,
-                                std::int64_t{std::numeric_limits<std::int32_t>::max()} * 100000, true}),
+    ::testing::Values(
+        PriceCase{"OneToThreeLicences", 1995, 1995, 3, kStatusRegistered, 5985, true},
+        PriceCase{"ZeroShownIsAMultiple", 1995, 0, 3, kStatusRegistered, 5985, true},
+        PriceCase{"ThreeBackToOne", 1995, 5985, 1, kStatusRegistered, 1995, true},
+        PriceCase{"TypedPriceKept", 1995, 5000, 3, kStatusRegistered, 5000, true},
+        PriceCase{"ZeroLicences", 1995, 1995, 0, kStatusRegistered, 0, true},
+        PriceCase{"PromisedToPayHasAPrice", 1995, 0, 2, kStatusPromisedToPay, 3990, true},
+        PriceCase{"BetatesterHasAPrice", 1995, 0, 1, kStatusBetatester, 1995, true},
+        PriceCase{"Unregistered", 1995, 5000, 3, kStatusUnregistered, 0, false},
+        PriceCase{"Freebie", 1995, 1995, 1, kStatusFreebie, 0, false},
+        PriceCase{"FraudOrder", 1995, 1995, 1, kStatusFraudOrder, 0, false},
+        PriceCase{"PirateUser", 1995, 1995, 1, kStatusPirateUser, 0, false},
+        PriceCase{"ZeroListPriceKeepsTheShownPrice", 0, 5000, 3, kStatusRegistered, 5000, false},
+        PriceCase{"ZeroListPriceAndNoPriceStatus", 0, 5000, 3, kStatusUnregistered, 0, false},
+        PriceCase{"NoInt32Overflow", std::numeric_limits<std::int32_t>::max(), 0, 100000, kStatusRegistered,
+                  std::int64_t{std::numeric_limits<std::int32_t>::max()} * 100000, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CustomerEditing, ListPriceIsTheCurrencysPriceOrZeroWhenUnusable)

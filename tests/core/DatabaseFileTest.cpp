@@ -178,6 +178,21 @@ TEST_F(DatabaseFile, RoundTripIsByteExact)
     EXPECT_TRUE(ui.texts().empty());
 }
 
+TEST_F(DatabaseFile, GeneralNotesKeepAllTheirBytes)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const std::string notes("before\0after\nend", 16);
+    list->SetGeneralNotes(notes);
+    const std::string first = serialize(*list);
+
+    auto list2 = tvtest::makeList(dir.path(), &ui);
+    TStreamReader in(first.data(), first.size());
+    ASSERT_TRUE(list2->ReadDatabase(in, true, false));
+    EXPECT_EQ(list2->GeneralNotes(), notes);
+    EXPECT_EQ(serialize(*list2), first);
+}
+
 TEST_F(DatabaseFile, EmptyListWritesNothingAndDoesNotLoad)
 {
     auto list = tvtest::makeList(dir.path(), &ui);

@@ -114,9 +114,13 @@ TEST_F(DatabaseSession, LoadingInPlaceReplacesTheDatabase)
 
     auto list = makeWorkingList();
     fillSample(*list);
+    list->WriteSnapshot("Add New Application");
     EXPECT_TRUE(TDatabaseSession(*list).LoadInPlace(copy));
     ASSERT_EQ(list->Count(), std::size_t(1));
     EXPECT_EQ(list->GetApplication(0)->Name(), "From the copy");
+    // An undo would bring the older database back over the copy.
+    EXPECT_FALSE(list->HasSnapshot());
+    EXPECT_FALSE(list->RestoreSnapshot());
 }
 
 TEST_F(DatabaseSession, AFileThatDoesNotLoadLeavesTheDatabaseAsItWas)

@@ -613,3 +613,22 @@ TEST_F(SettingsStore, KeySettingInTheFileReplacesTheBuiltInKey)
 }
 
 } // namespace
+
+TEST_F(SettingsStore, AStoreThatCannotBeWrittenReportsAndKeepsTheValue)
+{
+    // Its folder is a file: nobody, root included, can write there.
+    const QString blocker = path(QStringLiteral("blocker"));
+    tvtest::writeAll(blocker, "a file");
+    const QString ini = blocker + QStringLiteral("/voz.ini");
+
+    TSettings raising(ini, smallDefaults(3));
+    EXPECT_THROW(raising.Set("x", 1), std::runtime_error);
+
+    TSettings reporting(ini, smallDefaults(3));
+    std::vector<std::string> reasons;
+    reporting.WriteFailed = [&](const std::string& reason) { reasons.push_back(reason); };
+    reporting.Set("kept", 1);
+    EXPECT_EQ(reporting.Get(1), "kept");
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find(ini.toStdString()), std::string::npos) << reasons[0];
+}

@@ -111,15 +111,43 @@ private slots:
         QCOMPARE(form.formData().status, int(kStatusFreebie));
     }
 
+    void storedValuesBeyondTheTypingLimitsSurviveAnEdit_data()
+    {
+        QTest::addColumn<int>("licences");
+        QTest::addColumn<int>("price");
+        // Later orders can raise a count past what the dialog lets one type;
+        // refunds leave counts and prices below zero.
+        QTest::newRow("above the limits") << 250000 << 150000000;
+        QTest::newRow("refunded") << -2 << -3990;
+        QTest::newRow("refunded under one unit") << -1 << -50;
+    }
+
     void storedValuesBeyondTheTypingLimitsSurviveAnEdit()
     {
-        // Later orders can raise a count past what the dialog lets one type.
-        m_anna->SetLicenses(250000);
-        m_anna->SetPriceCents(150000000);
+        QFETCH(int, licences);
+        QFETCH(int, price);
+        m_anna->SetLicenses(licences);
+        m_anna->SetPriceCents(price);
         TAddCustomerForm form(*m_list);
         form.prepareEdit(*m_anna);
-        QCOMPARE(form.formData().licenses, 250000);
-        QCOMPARE(form.formData().priceCents, std::int64_t{150000000});
+        // Another field is edited, then OK.
+        form.firstNameEdit()->setText(QStringLiteral("Anne"));
+        QCOMPARE(form.formData().licenses, licences);
+        QCOMPARE(form.formData().priceCents, std::int64_t{price});
+    }
+
+    void aStatusChangeWithoutAListPriceKeepsThePrice()
+    {
+        m_anna->SetPriceCents(4500);
+        m_list->CurrentApplication()->Details().SetPriceUSCents("");
+        TAddCustomerForm form(*m_list);
+        form.prepareEdit(*m_anna);
+        form.statusCombo()->setCurrentIndex(kStatusPromisedToPay);
+        QCOMPARE(priceOf(form), QStringLiteral("45.00"));
+        QCOMPARE(form.formData().priceCents, std::int64_t{4500});
+        // A status without a price still has none.
+        form.statusCombo()->setCurrentIndex(kStatusUnregistered);
+        QCOMPARE(form.formData().priceCents, std::int64_t{0});
     }
 
     void priceFollowsLicencesUnlessTyped()

@@ -223,6 +223,14 @@ private slots:
         w->action(QStringLiteral("SetToRegistered"))->trigger();
         QCOMPARE(a->Status(), int(kStatusRegistered));
         QCOMPARE(b->Status(), int(kStatusUnregistered));
+
+        // It can be undone.
+        QAction* undo = w->action(QStringLiteral("Undo"));
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo - Set To Registered"));
+        undo->trigger();
+        alpha = w->list().CurrentApplication();
+        QCOMPARE(alpha->GetCustomer(0)->Status(), int(kStatusPromisedToPay));
     }
 
     // A file of which nothing could be read gets the clipboard import's
@@ -362,6 +370,7 @@ private slots:
         QVERIFY(w->customerPage().allCustomersSwitch()->isChecked());
         QCOMPARE(w->customerPage().customerTree()->selectedCustomer(), c);
         QVERIFY(f.ui.messages.empty());
+        QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Import Notification"));
     }
 
     void anEmptyClipboardIsReported()

@@ -536,6 +536,8 @@ private slots:
         TNewStationery::setNextAnswer(QStringLiteral("Beta"));
         w->action(QStringLiteral("AddApplication"))->trigger();
         QCOMPARE(w->list().Count(), std::size_t(2));
+        QAction* undo = w->action(QStringLiteral("Undo"));
+        QVERIFY(undo->isEnabled());
 
         f.ui.answers = {TAnswer::No};
         w->action(QStringLiteral("OpenDatabaseCopy"))->trigger();
@@ -548,6 +550,9 @@ private slots:
         QCOMPARE(w->list().Count(), std::size_t(1));
         QCOMPARE(w->applicationSelector()->count(), 1);
         QCOMPARE(w->list().CurrentApplication()->Name(), std::string("Alpha"));
+        // The edit before the copy cannot be undone over it.
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("&Undo"));
     }
 };
 

@@ -12,6 +12,9 @@
 #include "core/SharewareApp.h"
 #include "gui/applications/ApplicationPage.h"
 #include "gui/common/FileDialogs.h"
+#include "gui/customers/CustomerList.h"
+#include "gui/customers/CustomerPage.h"
+#include "gui/customers/CustomerTree.h"
 #include "gui/keygen/GenerateRegistrationKeyForm.h"
 #include "keygen/KeyGenerators.h"
 
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tv;
@@ -140,6 +144,8 @@ private slots:
         TKunde* ann = addCustomer(app, "Ann", "Archer");
         TKunde* bob = addCustomer(app, "Bob", "Baker");
         TKunde* old = addCustomer(app, "Cy", "Cole", "OLD-CODE");
+        // Sorted by code before the codes are made.
+        w->customerPage().customerTree()->setSortState(kColRegCode, 1);
         w->pageControl()->setCurrentIndex(kApplicationTab);
         // Typed but not yet stored: the choice must not lose it.
         w->applicationPage().platformsEdit()->setText(QStringLiteral("Linux"));
@@ -165,6 +171,15 @@ private slots:
         QVERIFY(QString::fromStdString(ann->RegistrationKeys()).startsWith(QStringLiteral("SAMPLE-")));
         QVERIFY(ann->RegistrationKeys() != bob->RegistrationKeys());
         QCOMPARE(old->RegistrationKeys(), all ? codeFor(*w, "Cy", "Cole", "Acme", 1, ordered) : "OLD-CODE");
+        // The list, sorted by code, follows the new codes.
+        std::vector<std::string> codes, shown;
+        for (const TKunde* c : {ann, bob, old})
+            codes.push_back(c->RegistrationKeys());
+        std::sort(codes.begin(), codes.end());
+        const TCustomerFilterModel& rows = w->customerPage().customerTree()->filterModel();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            shown.push_back(rows.customerAt(row)->RegistrationKeys());
+        QCOMPARE(shown, codes);
 
         QCOMPARE(app.Details().Platforms(), std::string("Linux"));
         QCOMPARE(w->applicationPage().platformsEdit()->text(), QStringLiteral("Linux"));
@@ -320,6 +335,39 @@ private slots:
         QVERIFY(QFile::exists(first));
         QVERIFY(!QFile::exists(last));
         QVERIFY(f.ui.messages.empty());
+    }
+
+    void aDataFolderBringsNoApprovalOfItsOwn()
+    {
+        TGuiFixture f;
+        // A library only this folder approved, in the settings it carries.
+        const QString lib = f.dir.filePath(QStringLiteral("theirs.so"));
+        QVERIFY(QFile::copy(kEchoing, lib));
+        QVERIFY(TKeyGeneratorTrust(f.dir.filePath(QStringLiteral("settings.ini"))).Approve(lib));
+        {
+            auto w = f.startWithApplication(QStringLiteral("Alpha"));
+            TSharewareApp& app = *w->list().CurrentApplication();
+            app.Details().SetKeyGeneratorLibrary(lib.toStdString());
+            addCustomer(app, "Ann", "Archer");
+            QVERIFY(w->saveDatabase(w->autoSavePath()));
+        }
+        QVERIFY(!TKeyGeneratorTrust(TKeyGeneratorTrust::UserIniPath()).IsApproved(lib));
+
+        f.ui.clear();
+        auto w = f.makeWindow();
+        QVERIFY(w->startUp());
+        TSharewareApp& app = *w->list().CurrentApplication();
+        QCOMPARE(QString::fromStdString(app.Details().KeyGeneratorLibrary()), lib);
+        QVERIFY(!w->keyGenerators().Module(app));
+        QVERIFY(w->keyGenerators().AwaitingApproval(app));
+        QVERIFY(app.GetCustomer(0)->RegistrationKeys().empty());
+
+        // The first call that needs it asks this user.
+        f.ui.answers = {TAnswer::No};
+        QCOMPARE(codeFor(*w, "Ann", "Archer", "", 1, QDate(1999, 8, 19)), std::string("(failed)"));
+        QCOMPARE(f.ui.questions.size(), std::size_t(1));
+        QVERIFY(
+            QString::fromStdString(f.ui.questions[0].text).contains(QStringLiteral("you have not approved")));
     }
 
     void aCrashingLibraryShowsTheMessageAndTheWindowGoesOn()

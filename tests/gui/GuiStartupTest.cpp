@@ -2,11 +2,14 @@
 
 #include "gui/applications/ApplicationPage.h"
 #include "gui/common/ProgressForm.h"
+#include "gui/settings/OptionsForm.h"
 #include "mail/SendJournal.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTextCursor>
 
 #include <QAction>
 #include <QComboBox>
@@ -245,6 +248,66 @@ private slots:
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QVERIFY(f.ui.messages[0].text.find("could not be saved") != std::string::npos);
         QVERIFY(w->isEnabled());
+    }
+
+    void generalNotesKeepTheirBytesAndRefuseTooMuch()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        QPlainTextEdit* memo = w->notesPage().notesMemo();
+        // A zero byte and a lone line feed, as another program may have stored them.
+        const std::string stored("one\0two\nthree\r\n", 15);
+        w->list().SetGeneralNotes(stored);
+        w->refreshPages(TChange::Database);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("one\u2400two\nthree\n"));
+        w->storeEdits();
+        QCOMPARE(w->list().GeneralNotes(), stored);
+
+        // Edited, the zero byte is still one.
+        memo->moveCursor(QTextCursor::End);
+        memo->insertPlainText(QStringLiteral("!"));
+        w->storeEdits();
+        QCOMPARE(w->list().GeneralNotes(), std::string("one\0two\r\nthree\r\n!", 17));
+
+        // More than the database holds is taken back with a message, not cut.
+        const QString nearlyFull(99990, QLatin1Char('x'));
+        memo->setPlainText(nearlyFull);
+        memo->moveCursor(QTextCursor::End);
+        memo->insertPlainText(QString(20, QLatin1Char('y')));
+        QTRY_COMPARE(f.ui.messages.size(), std::size_t(1));
+        QCOMPARE(f.ui.messages[0].icon, TIcon::Warning);
+        QCOMPARE(memo->toPlainText(), nearlyFull);
+        w->storeEdits();
+        QCOMPARE(w->list().GeneralNotes(), nearlyFull.toStdString());
+    }
+
+    void anUnwritableSettingsFileIsReportedOnceAndTheProgramGoesOn()
+    {
+        TGuiFixture f;
+        // The settings' folder is a file: the store cannot be written.
+        QFile blocker(f.dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TNewStationery::setNextAnswer(QStringLiteral("Alpha"));
+        TMainWindow::Options o;
+        o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
+        o.paths.dataDir = f.dir.path();
+        o.ui = &f.ui;
+        o.passwords = &f.passwords;
+        o.settings = std::make_unique<TSettings>(blocker.fileName() + QStringLiteral("/settings.ini"),
+                                                 TSettings::ApplicationDefaults());
+        TMainWindow w(std::move(o));
+        QVERIFY(w.startUp());
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
+        QCOMPARE(f.ui.messages[0].icon, TIcon::Warning);
+        QVERIFY(f.ui.messages[0].text.find("settings.ini") != std::string::npos);
+
+        // The settings dialog's options are kept for the run.
+        TOptionsForm options(w.list(), f.ui, &f.passwords);
+        options.findChild<QSpinBox*>(QStringLiteral("daysToPay"))->setValue(30);
+        options.accept();
+        QCOMPARE(w.list().Setting(kSetDefaultDaysToPay), std::string("30"));
+        QCOMPARE(f.ui.messages.size(), std::size_t(1));
     }
 
     void windowPositionIsRestoredFromTheThirdStart_data()

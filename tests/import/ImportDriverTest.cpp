@@ -6,12 +6,16 @@
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
 #include "core/Stream.h"
+#include "import/ImportLogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -665,6 +669,45 @@ TEST_F(ImportDriver, AFileThatCannotBeReadChangesNothing)
     EXPECT_NE(ui.texts()[0].find("could not be opened"), std::string::npos);
     EXPECT_EQ(serialize(*list), before);
     EXPECT_FALSE(list->HasSnapshot());
+}
+
+TEST_F(ImportDriver, AFolderWithAFileThatCannotBeReadNamesItAndChangesNothing)
+{
+    QDir(dir()).mkdir("mails");
+    const QString mails = QDir(dir()).filePath("mails");
+    writeFile(QDir(mails).filePath("a.txt"), psl("Ann", "Lee", "ann@example.com", "R1"));
+    // Opens, but every read fails (for root too, unlike a file without rights).
+    const QString broken = QDir(mails).filePath("b.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), broken));
+    const std::string before = serialize(*list);
+
+    tv::TImportRequest r = request("");
+    r.path = mails;
+    const auto result = tv::ImportCustomersFromPath(*list, r);
+    EXPECT_FALSE(result.completed);
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_EQ(ui.texts()[0].rfind("The file " + broken.toStdString() + " could not be read: ", 0), 0u)
+        << ui.texts()[0];
+    EXPECT_EQ(serialize(*list), before);
+    EXPECT_FALSE(QFile::exists(QDir(dir()).filePath("toimport.txt")));
+}
+
+TEST_F(ImportDriver, LogsAreForTheOwnerOnly)
+{
+    // A log left readable by everyone by an earlier version is tightened too.
+    const QString failures = QDir(dir()).filePath(QString::fromLatin1(tv::kFailureLogName));
+    writeFile(failures, "old");
+    ::chmod(QFile::encodeName(failures).constData(), 0644);
+    import(psl("Ann", "Lee", "ann@example.com") + "this is no notification\r\n");
+    for (const char* name : {tv::kFailureLogName, tv::kDuplicateLogName}) {
+        SCOPED_TRACE(name);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(dir()).filePath(QString::fromLatin1(name))).constData(), &st),
+                  0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 TEST_F(ImportDriver, NulBytesBecomeSpaces)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ public:
         return a.ok;
     }
     void showDiagnosis(const std::string& report) override { diagnoses.push_back(report); }
+    void changing() override
+    {
+        if (onChanging)
+            onChanging();
+    }
+    std::function<void()> onChanging;
     // Whom views were told to let go of, and whether he was still listed then.
     void removingCustomer(const tv::TKunde& c) override
     {
@@ -356,4 +363,49 @@ TEST_F(SingleImport, UnreadableTextShowsTheDiagnosis)
     EXPECT_NE(dialog.diagnoses[0].find("\r\n-----Unknown mail type-------\r\n"), std::string::npos);
     EXPECT_NE(dialog.diagnoses[0].find("Mail Text:\r\nDear author,"), std::string::npos);
     EXPECT_TRUE(list->AllCustomers().empty());
+}
+
+// Every path that changes the database announces it once, before the change,
+// so that the undo snapshot taken then restores the database as it was.
+TEST_F(SingleImport, AChangeIsAnnouncedBeforeItIsMade)
+{
+    struct Case
+    {
+        const char* what;
+        int existingStatus; // -1: no existing entry
+        std::string existingOrder;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a new customer", -1, "", true},
+        {"more licences", tv::kStatusRegistered, "PSL-1", true},
+        {"a trial replaced", tv::kStatusUnregistered, "PSL-1", true},
+        {"the same order reported", tv::kStatusRegistered, "PSL-99812", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        if (c.existingStatus >= 0) {
+            tv::TKunde* old =
+                addCustomer(pocket, "John", "Smith", "john.smith@example.com", "010203-5", c.existingStatus);
+            old->SetOrderID(c.existingOrder);
+            old->SetRegistrationDate(tv::dayFromQDate(QDate(2024, 1, 15)));
+        }
+        const std::string before = tvtest::serialize(*list);
+        int announced = 0;
+        dialog.onChanging = [&] {
+            ++announced;
+            EXPECT_EQ(tvtest::serialize(*list), before);
+            list->WriteSnapshot("Import Notification");
+        };
+        dialog.answers.push_back({true, -1, QDate(2024, 5, 2)});
+        import(fixture(kPsl));
+        EXPECT_EQ(announced, c.changes ? 1 : 0);
+        EXPECT_EQ(tvtest::serialize(*list) != before, c.changes);
+        if (c.changes) {
+            ASSERT_TRUE(list->RestoreSnapshot());
+            EXPECT_EQ(tvtest::serialize(*list), before);
+        }
+        ui.clear();
+    }
 }

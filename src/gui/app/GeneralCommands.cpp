@@ -53,9 +53,10 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
     window.releaseRecords();
     const bool loaded = window.session().LoadInPlace(path);
     window.setStatus(QStringLiteral("Idle"));
-    if (loaded)
+    if (loaded) {
+        window.withdrawUndo();
         ReplaySendJournal(window.list(), path);
-    else {
+    } else {
         window.refreshPages(TChange::Records);
         ui.showMessage("Sorry...",
                        "The file " + path.toStdString() +

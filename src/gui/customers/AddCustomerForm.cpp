@@ -456,8 +456,8 @@ void TAddCustomerForm::fill(const TCustomerFormData& f)
         setPromisedPreset();
     m_purchase->setDate(qdateFromDay(f.purchaseDate));
     // A stored count beyond what can be typed (licences added by later
-    // orders) must survive an edit of something else.
-    m_licenses->setMaximum(std::max(kMaxLicenses, f.licenses));
+    // orders, or taken back) must survive an edit of something else.
+    m_licenses->setRange(std::min(0, f.licenses), std::max(kMaxLicenses, f.licenses));
     m_licenses->setValue(f.licenses);
     m_customData->setText(fromRecord(f.customData));
     m_keys->setPlainText(fromRecord(f.registrationKeys));
@@ -545,16 +545,25 @@ int TAddCustomerForm::currentStatus() const
 
 std::int64_t TAddCustomerForm::shownPriceCents() const
 {
-    return std::int64_t{m_units->value()} * 100 + m_cents->value();
+    const std::int64_t units = m_units->value();
+    const std::int64_t cents = m_cents->value();
+    if (m_negativePrice && units == *m_negativePrice / 100 && cents == -(*m_negativePrice % 100))
+        return *m_negativePrice;
+    // The sign is the units'.
+    return units < 0 ? units * 100 - cents : units * 100 + cents;
 }
 
 void TAddCustomerForm::setShownPriceCents(std::int64_t cents)
 {
-    // Likewise a stored price beyond the typing limit is shown, not cut.
-    const std::int64_t shown = std::clamp<std::int64_t>(cents, 0, std::numeric_limits<std::int32_t>::max());
-    m_units->setMaximum(std::max<int>(kMaxUnits, static_cast<int>(shown / 100)));
-    m_units->setValue(static_cast<int>(shown / 100));
-    m_cents->setValue(static_cast<int>(shown % 100));
+    // Likewise a stored price beyond the typing limit, or below zero, is
+    // shown, not cut.
+    const std::int64_t shown = std::clamp<std::int64_t>(cents, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max());
+    const int units = static_cast<int>(shown / 100);
+    m_units->setRange(std::min(0, units), std::max(kMaxUnits, units));
+    m_units->setValue(units);
+    m_cents->setValue(static_cast<int>(shown < 0 ? -(shown % 100) : shown % 100));
+    m_negativePrice = shown < 0 ? std::optional<std::int64_t>(shown) : std::nullopt;
 }
 
 void TAddCustomerForm::setLetterSendEnabled(bool enabled)

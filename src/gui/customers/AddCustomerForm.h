@@ -152,6 +152,9 @@ private:
     std::string m_editApplication;
     // A status code the list has no entry for, kept unless the user chooses one.
     int m_unlistedStatus = -1;
+    // A negative price (a refund) as filled in: the spin boxes cannot show
+    // the sign of one under a whole unit, so it is kept while they are untouched.
+    std::optional<std::int64_t> m_negativePrice;
     // Set while the dialog is filled: the change handlers do nothing then.
     bool m_filling = false;
 

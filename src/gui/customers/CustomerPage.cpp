@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace tv::gui {
@@ -43,13 +44,15 @@ namespace {
 class TWindowSingleImport : public TSingleImportDialogs
 {
 public:
-    TWindowSingleImport(TApplicationList& list, QWidget* parent, bool fromClipboard, TCustomerTree& tree)
-        : TSingleImportDialogs(list, parent, fromClipboard), m_tree(tree)
+    TWindowSingleImport(TMainWindow& window, bool fromClipboard, TCustomerTree& tree)
+        : TSingleImportDialogs(window.list(), &window, fromClipboard), m_window(window), m_tree(tree)
     {
     }
+    void changing() override { m_window.TakeUndoSnapshot("Import Notification"); }
     void removingCustomer(const TKunde&) override { m_tree.clearRows(); }
 
 private:
+    TMainWindow& m_window;
     TCustomerTree& m_tree;
 };
 
@@ -445,7 +448,11 @@ void TCustomerPage::SetToRegisteredExecute()
     const TSharewareApp* current = list().CurrentApplication();
     if (m_onlyCurrent->isChecked() && current && current->CustomerCount() == 0)
         return;
-    m_tree->RefreshCustomerRows(SetToRegistered(m_tree->selectedCustomers()));
+    const std::vector<TKunde*> selected = m_tree->selectedCustomers();
+    if (std::any_of(selected.begin(), selected.end(),
+                    [](const TKunde* c) { return c && c->Status() != kStatusRegistered; }))
+        mainWindow().TakeUndoSnapshot("Set To Registered");
+    m_tree->RefreshCustomerRows(SetToRegistered(selected));
 }
 
 void TCustomerPage::FindCustomerExecute()
@@ -524,7 +531,7 @@ void TCustomerPage::ImportSingleNotification(const QString& text, bool fromClipb
     if (!list().CurrentApplication())
         return;
     mainWindow().storeEdits();
-    TWindowSingleImport dialogs(list(), &mainWindow(), fromClipboard, *m_tree);
+    TWindowSingleImport dialogs(mainWindow(), fromClipboard, *m_tree);
     const TSingleImportResult result =
         tv::ImportSingleNotification(list(), toRecord(text), dialogs, [this](TSharewareApp& app) {
             mainWindow().keyGenerators().UpdateRegistrationCodes(app, false, false);

@@ -2,6 +2,8 @@
 
 #include "gui/app/Page.h"
 
+#include <QString>
+
 class QPlainTextEdit;
 
 namespace tv::gui {
@@ -21,7 +23,13 @@ public:
     QPlainTextEdit* notesMemo() const { return m_notes; }
 
 private:
+    // Text that would not fit the database is taken back with a message.
+    void checkLength();
+
     QPlainTextEdit* m_notes;
+    // The memo's text as last filled or stored.
+    QString m_shown;
+    bool m_refusing = false;
 };
 
 } // namespace tv::gui

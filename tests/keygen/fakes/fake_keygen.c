@@ -12,6 +12,9 @@
  *   FORGED                     write a well-formed reply to no call onto it
  *   FILL                       fill the code buffer with 1000 'A' and no NUL
  *   LENGTHS                    code = the lengths of the input texts
+ *   SLOW                       take 0.9 s, then answer as usual
+ *   FORK                       fork a child that lives on (until killed);
+ *                              code = the child's pid
  * FAKE_CRASH_ON_LOAD makes the library abort while it is loaded.
  * With FAKE_KEYFILE the library writes a key file into $TV_FAKE_KEYFILE_DIR
  * for every call; its code is empty for first names starting with "NOCODE",
@@ -84,6 +87,16 @@ __attribute__((unused)) static void behave(const char* tag, char* code, char* fi
         if (write(3, forged, sizeof forged) < 0)
             return;
     }
+    if (strcmp(what, "FORK") == 0) {
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;)
+                pause();
+        snprintf(code, TV_KEYGEN_BUFFER_SIZE, "%d", (int)child);
+        return;
+    }
+    if (strcmp(what, "SLOW") == 0)
+        usleep(900000);
     if (strcmp(what, "FILL") == 0) {
         memset(code, 'A', TV_KEYGEN_BUFFER_SIZE);
         return;
