@@ -48,9 +48,11 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
     window.releaseRecords();
     const bool loaded = window.session().LoadInPlace(path);
     window.setStatus(QStringLiteral("Idle"));
-    if (loaded)
+    if (loaded) {
         ReplaySendJournal(window.list(), path);
-    else {
+        // The copy replaces the working file at once, as the question said.
+        window.changedInBulk();
+    } else {
         window.refreshPages(TChange::Records);
         ui.showMessage("Sorry...",
                        "The file " + path.toStdString() +

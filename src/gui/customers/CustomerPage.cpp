@@ -467,6 +467,7 @@ void TCustomerPage::ImportFromFileExecute()
         return;
     }
     mainWindow().offerUndo(request.undoLabel);
+    mainWindow().changedInBulk();
     RebuildCustomerList();
     TParsingResults results(result.imported, result.duplicates, result.failed, list().Paths().dataDir,
                             &mainWindow());
