@@ -11,7 +11,7 @@ TDatabaseSaver::~TDatabaseSaver()
     Wait();
 }
 
-bool TDatabaseSaver::Start(const QString& path, std::string image, TDone done)
+bool TDatabaseSaver::Start(const QString& path, std::shared_ptr<const std::string> image, TDone done)
 {
     std::unique_lock lock(m_mutex);
     if (m_running)
@@ -25,7 +25,7 @@ bool TDatabaseSaver::Start(const QString& path, std::string image, TDone done)
         std::string error;
         bool ok = false;
         try {
-            ok = TDatabaseFile::SaveImage(m_paths, path, image, &error);
+            ok = TDatabaseFile::SaveImage(m_paths, path, *image, &error);
         } catch (const std::exception& e) {
             error = e.what();
         }

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +28,7 @@ public:
     TDatabaseSaver& operator=(const TDatabaseSaver&) = delete;
 
     // Starts writing `image` to `path`; false, starting nothing, while a write runs.
-    bool Start(const QString& path, std::string image, TDone done);
+    bool Start(const QString& path, std::shared_ptr<const std::string> image, TDone done);
     bool Running() const;
     // Blocks until the running write (if any) is over.
     void Wait();

@@ -109,6 +109,7 @@ TMainWindow::TMainWindow(Options options)
     };
     hooks.failed = [this](const std::string& error) { reportSaveFailure(autoSavePath(), error); };
     m_autosave = new TAutosave(this, m_list->Paths(), autoSavePath(), std::move(hooks));
+    m_list->CurrentImage = [this] { return m_autosave->cleanImage(); };
     watchPageEdits();
 
     auto* f1 = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
@@ -126,6 +127,7 @@ TMainWindow::~TMainWindow()
     // may call back into a page once the first is gone.
     m_list->BeforeSave = nullptr;
     m_list->DatabaseReplaced = nullptr;
+    m_list->CurrentImage = nullptr;
     m_keyGenerators->RefreshViews = nullptr;
     m_keyGenerators->ShowDetails = nullptr;
     m_tabs->disconnect(this);
@@ -420,6 +422,9 @@ void TMainWindow::makeCurrent(TSharewareApp* app)
 {
     if (m_list->CurrentApplication())
         storeEdits();
+    // The file keeps the current application.
+    if (m_started && app != m_list->CurrentApplication())
+        changed();
     m_list->SetCurrentApplication(app);
     showCurrent();
 }

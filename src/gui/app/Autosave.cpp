@@ -123,12 +123,13 @@ bool TAutosave::saveNow()
         return false;
     }
     m_again = false;
-    std::string image = m_hooks.image();
+    auto image = std::make_shared<const std::string>(m_hooks.image());
     m_dirty = false;
-    if (alreadyWritten(image))
+    m_image = image;
+    if (alreadyWritten(*image))
         return false;
-    m_writingHash = hashOf(image);
-    m_writingSize = image.size();
+    m_writingHash = hashOf(*image);
+    m_writingSize = image->size();
     const QPointer<TAutosave> self(this);
     return m_saver.Start(m_path, std::move(image), [self](bool ok, const std::string& error) {
         // Back on the window's thread; `self` is gone when the window closed meanwhile.
@@ -187,7 +188,8 @@ bool TAutosave::finish(std::string* error)
     stop();
     waitForWrite();
     m_again = false;
-    const std::string image = m_hooks.image();
+    m_image = std::make_shared<const std::string>(m_hooks.image());
+    const std::string& image = *m_image;
     if (alreadyWritten(image)) {
         m_dirty = false;
         return true;

@@ -172,6 +172,7 @@ void TCustomerPage::refresh(TChange change)
 void TCustomerPage::releaseRecords()
 {
     m_reselect = nullptr;
+    keepView();
     m_tree->clearRows();
 }
 
@@ -212,6 +213,13 @@ void TCustomerPage::updateCounts()
                 .arg(list().AllCustomers().size()));
 }
 
+void TCustomerPage::keepView()
+{
+    // Only the first of several releases sees the rows.
+    if (!m_keptView && m_tree->model()->rowCount() > 0)
+        m_keptView = m_tree->viewState();
+}
+
 void TCustomerPage::RebuildCustomerList()
 {
     // Shown before the work, without running other events in the middle of it.
@@ -219,6 +227,8 @@ void TCustomerPage::RebuildCustomerList()
     m_tree->RebuildCustomerList();
     mainWindow().setStatus(QStringLiteral("Idle"));
     applyCustomerFilter();
+    if (m_keptView)
+        m_tree->restoreViewState(*std::exchange(m_keptView, std::nullopt));
 }
 
 void TCustomerPage::applyCustomerFilter()
@@ -358,10 +368,18 @@ void TCustomerPage::DeleteSelectedCustomersExecute()
                               TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     mainWindow().TakeUndoSnapshot("Delete Customers");
-    // The rows point at the records about to go.
-    m_tree->clearRows();
+    // The rows point at the records about to go: out with them first. A few
+    // rows go one by one, keeping the list as it is; many, with a rebuild.
+    const int first = m_tree->firstSelectedRow();
+    const bool removed = m_tree->removeCustomers(selected);
+    if (!removed)
+        m_tree->clearRows();
     DeleteCustomers(list(), selected);
-    RebuildCustomerList();
+    if (!removed)
+        RebuildCustomerList();
+    updateCounts();
+    // The row that followed the deleted ones takes their place.
+    m_tree->selectRow(first);
 }
 
 void TCustomerPage::CopyCustomerExecute()
@@ -459,6 +477,7 @@ void TCustomerPage::ImportFromFileExecute()
     };
     // The run adds, replaces and may restore the whole database: the rows let
     // go of the records first and are built again afterwards.
+    keepView();
     m_tree->clearRows();
     const TImportResult result = ImportCustomersFromPath(list(), request);
     if (!result.completed) {
