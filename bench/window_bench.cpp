@@ -231,6 +231,9 @@ int main(int argc, char** argv)
     o.passwords = &passwords;
     o.settings = std::make_unique<tv::TSettings>(QDir(dir.path()).filePath(QStringLiteral("settings.ini")),
                                                  tv::TSettings::ApplicationDefaults());
+    // A returning user: no tutorial, no review of unpaid orders in the way.
+    o.settings->Set("1", tv::kSetStartCount);
+    o.settings->Set("0", tv::kSetShowUnpaidAtStart);
     start = Clock::now();
     tv::gui::TMainWindow w(std::move(o));
     w.resize(1366, 768);
