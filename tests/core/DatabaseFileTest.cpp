@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -474,10 +475,10 @@ TEST_F(DatabaseFile, TheSaverWritesAnImageOnItsWorkerOneAtATime)
     auto list = tvtest::makeList(dir.path(), &ui);
     tvtest::fillSample(*list);
     const QString db = path("AutoSave.zov");
-    std::string first = tv::TDatabaseFile::Image(*list, false);
+    const auto first = std::make_shared<const std::string>(tv::TDatabaseFile::Image(*list, false));
     list->SetGeneralNotes("changed after the image");
-    std::string second = tv::TDatabaseFile::Image(*list, false);
-    ASSERT_NE(first, second);
+    const auto second = std::make_shared<const std::string>(tv::TDatabaseFile::Image(*list, false));
+    ASSERT_NE(*first, *second);
 
     tv::TDatabaseSaver saver(list->Paths());
     std::mutex m;
@@ -489,11 +490,11 @@ TEST_F(DatabaseFile, TheSaverWritesAnImageOnItsWorkerOneAtATime)
     // The image is what was true when it was taken, whatever the list did since.
     ASSERT_TRUE(saver.Start(db, first, record));
     saver.Wait();
-    EXPECT_EQ(readAll(db), first);
+    EXPECT_EQ(readAll(db), *first);
     ASSERT_TRUE(saver.Start(db, second, record));
     saver.Wait();
-    EXPECT_EQ(readAll(db), second);
-    EXPECT_EQ(readAll(tv::TDatabaseFile::BackupPath(db)), first);
+    EXPECT_EQ(readAll(db), *second);
+    EXPECT_EQ(readAll(tv::TDatabaseFile::BackupPath(db)), *first);
     EXPECT_FALSE(saver.Running());
 
     // A failure is reported with its reason, and the file stays as it was.
@@ -503,5 +504,5 @@ TEST_F(DatabaseFile, TheSaverWritesAnImageOnItsWorkerOneAtATime)
     EXPECT_TRUE(done[0].first && done[1].first);
     EXPECT_FALSE(done[2].first);
     EXPECT_NE(done[2].second.find("No such file or directory"), std::string::npos) << done[2].second;
-    EXPECT_EQ(readAll(db), second);
+    EXPECT_EQ(readAll(db), *second);
 }

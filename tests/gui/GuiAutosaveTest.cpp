@@ -53,31 +53,35 @@ void addCustomerByDialog(TMainWindow& w, const QString& lastName)
     w.action(TCommand::AddCustomer)->trigger();
 }
 
-// The last names in the working file of `dataDir`, read as a new start reads them.
-QStringList savedLastNames(const QString& dataDir)
+// The working file of `dataDir` read as a new start reads it; nullptr when unreadable.
+std::unique_ptr<TApplicationList> readSaved(const QString& dataDir)
 {
     TApplicationList::Options o;
     o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
     o.paths.dataDir = dataDir;
-    TApplicationList list(std::move(o));
-    QStringList names;
-    if (!list.LoadFromFile(list.Paths().dataFile(QStringLiteral("AutoSave.zov"))))
+    auto list = std::make_unique<TApplicationList>(std::move(o));
+    if (!list->LoadFromFile(list->Paths().dataFile(QStringLiteral("AutoSave.zov"))))
+        return nullptr;
+    return list;
+}
+
+// The last names in the working file of `dataDir`.
+QStringList savedLastNames(const QString& dataDir)
+{
+    const auto list = readSaved(dataDir);
+    if (!list)
         return {QStringLiteral("<unreadable>")};
-    for (const TKunde* c : list.AllCustomers())
+    QStringList names;
+    for (const TKunde* c : list->AllCustomers())
         names << QString::fromStdString(c->LastName());
     names.sort();
     return names;
 }
 
-// Our own temporary files in a working folder.
-QStringList temporaryFiles(const QString& dataDir)
-{
-    return QDir(dataDir).entryList({QStringLiteral(".AutoSave*")}, QDir::Files | QDir::Hidden);
-}
-
-// The window a child process runs on `dataDir`, as the program does.
-std::unique_ptr<TMainWindow> childWindow(const QString& dataDir, TScriptedUserInterface& ui,
-                                         TMemoryPasswordStore& passwords)
+// A window started on `dataDir` as the program starts it (settings in the
+// folder); nullptr when the start failed.
+std::unique_ptr<TMainWindow> startOn(const QString& dataDir, TScriptedUserInterface& ui,
+                                     TMemoryPasswordStore& passwords)
 {
     TMainWindow::Options o;
     o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
@@ -88,10 +92,13 @@ std::unique_ptr<TMainWindow> childWindow(const QString& dataDir, TScriptedUserIn
                                              TSettings::ApplicationDefaults());
     TNewStationery::setNextAnswer(QStringLiteral("Alpha"));
     auto w = std::make_unique<TMainWindow>(std::move(o));
-    if (!w->startUp())
-        return nullptr;
-    w->autosave().setIntervals(100, 1000);
-    return w;
+    return w->startUp() ? std::move(w) : nullptr;
+}
+
+// Our own temporary files in a working folder.
+QStringList temporaryFiles(const QString& dataDir)
+{
+    return QDir(dataDir).entryList({QStringLiteral(".AutoSave*")}, QDir::Files | QDir::Hidden);
 }
 
 // The child's part of the kill tests. "add": adds a customer, says "saved"
@@ -101,9 +108,10 @@ int runChild(const QString& mode, const QString& dataDir)
 {
     TScriptedUserInterface ui;
     TMemoryPasswordStore passwords(false);
-    auto w = childWindow(dataDir, ui, passwords);
+    auto w = startOn(dataDir, ui, passwords);
     if (!w)
         return 2;
+    w->autosave().setIntervals(100, 1000);
     if (mode == QLatin1String("add")) {
         QObject::connect(&w->autosave(), &TAutosave::written, [](bool ok) {
             std::printf(ok ? "saved\n" : "failed\n");
@@ -211,12 +219,9 @@ private slots:
         setNotes(*w, QStringLiteral("second"));
         w->saveNow();
         QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 10000);
-        TApplicationList::Options o;
-        o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
-        o.paths.dataDir = f.dir.path();
-        TApplicationList read(std::move(o));
-        QVERIFY(read.LoadFromFile(w->autoSavePath()));
-        QCOMPARE(read.GeneralNotes(), std::string("second"));
+        const auto read = readSaved(f.dir.path());
+        QVERIFY(read);
+        QCOMPARE(read->GeneralNotes(), std::string("second"));
     }
 
     void typingInTheNotesCountsAsAChangeAndClosingWritesWhatIsLeft()
@@ -230,12 +235,9 @@ private slots:
         QTest::keyClicks(memo, QStringLiteral("call the printer"));
         QVERIFY(w->autosave().dirty());
         QVERIFY(w->close());
-        TApplicationList::Options o;
-        o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
-        o.paths.dataDir = f.dir.path();
-        TApplicationList read(std::move(o));
-        QVERIFY(read.LoadFromFile(w->autoSavePath()));
-        QCOMPARE(read.GeneralNotes(), std::string("call the printer"));
+        const auto read = readSaved(f.dir.path());
+        QVERIFY(read);
+        QCOMPARE(read->GeneralNotes(), std::string("call the printer"));
     }
 
     void aFailedWriteNamesTheSystemsReasonOnceAndIsTriedAgain()
@@ -279,15 +281,10 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         TGuiFixture f;
-        TMainWindow::Options o;
-        o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
-        o.paths.dataDir = dir.path();
-        o.ui = &f.ui;
-        o.passwords = &f.passwords;
-        TMainWindow again(std::move(o));
-        QVERIFY(again.startUp());
-        QCOMPARE(again.list().AllCustomers().size(), std::size_t(1));
-        QCOMPARE(again.list().AllCustomers()[0]->LastName(), std::string("Survivor"));
+        const auto again = startOn(dir.path(), f.ui, f.passwords);
+        QVERIFY(again);
+        QCOMPARE(again->list().AllCustomers().size(), std::size_t(1));
+        QCOMPARE(again->list().AllCustomers()[0]->LastName(), std::string("Survivor"));
         QCOMPARE(f.ui.messages.size(), std::size_t(0));
     }
 
@@ -307,14 +304,9 @@ private slots:
             // killed write left.
             QCOMPARE(savedLastNames(dir.path()), QStringList());
             TGuiFixture f;
-            TMainWindow::Options o;
-            o.paths.shareDir = QStringLiteral(TALLYVANE_BUILD_DATA_DIR);
-            o.paths.dataDir = dir.path();
-            o.ui = &f.ui;
-            o.passwords = &f.passwords;
-            TMainWindow again(std::move(o));
-            QVERIFY(again.startUp());
-            QCOMPARE(again.list().Count(), std::size_t(1));
+            const auto again = startOn(dir.path(), f.ui, f.passwords);
+            QVERIFY(again);
+            QCOMPARE(again->list().Count(), std::size_t(1));
             QCOMPARE(temporaryFiles(dir.path()), QStringList());
             QCOMPARE(f.ui.messages.size(), std::size_t(0));
         }
