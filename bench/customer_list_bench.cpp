@@ -5,6 +5,7 @@
 // figure is printed with its target.
 
 #include "BenchSupport.h"
+#include "CustomerGenerator.h"
 
 #include "core/ApplicationList.h"
 #include "core/CustomerEditing.h"
@@ -34,53 +35,6 @@ constexpr double kScrollTargetMs = 16.7;
 using bench::Clock;
 using bench::msSince;
 
-constexpr std::array<const char*, 12> kFirst = {"James", "Mary",   "John",        "Patricia",
-                                                "Hans",  "Ingrid", "Fran\xe7ois", "Ren\xe9",
-                                                "Yuki",  "Olga",   "Pedro",       "Am\xe9lie"};
-constexpr std::array<const char*, 12> kLast = {"Smith", "Brown",  "M\xfcller", "Schmidt", "Dubois", "Rossi",
-                                               "Lee",   "Tanaka", "Ivanova",   "Silva",   "Garcia", "Weber"};
-constexpr std::array<const char*, 8> kCountries = {"USA",    "Germany", "France", "Japan",
-                                                   "Brazil", "Italy",   "Spain",  "United Kingdom"};
-
-std::string twoDigits(int v)
-{
-    return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
-}
-
-void fill(tv::TApplicationList& list)
-{
-    bench::Rng rng(20261213);
-    std::vector<tv::TSharewareApp*> apps;
-    for (int a = 0; a < kApplications; ++a)
-        apps.push_back(list.AddApplication("Product " + std::to_string(a + 1)));
-    for (int i = 0; i < kCustomers; ++i) {
-        tv::TSharewareApp* app = apps[static_cast<std::size_t>(rng.below(kApplications))];
-        auto c = std::make_unique<tv::TKunde>(app);
-        const std::string n = std::to_string(i);
-        c->SetFirstName(kFirst[static_cast<std::size_t>(rng.below(12))]);
-        c->SetLastName(std::string(kLast[static_cast<std::size_t>(rng.below(12))]) + n);
-        c->SetCompany(i % 3 ? "" : "Company " + std::to_string(rng.below(5000)));
-        c->SetEMail("customer" + n + "@example.com");
-        c->SetCity("City " + std::to_string(rng.below(900)));
-        c->SetZip(std::to_string(10000 + rng.below(89999)));
-        c->SetCountry(kCountries[static_cast<std::size_t>(rng.below(8))]);
-        c->SetRegistrationKeys("KEY-" + std::to_string(rng.next() % 100000000));
-        c->SetRegistrationMethod(i % 2 ? "Card" : "PayPal");
-        c->SetComments(i % 5 ? "" : "Asked for an invoice.\r\nSent.");
-        c->SetOrderID("ORD" + std::to_string(rng.next() % 10000000));
-        c->SetCurrency("$");
-        c->SetPriceCents(1995 * (1 + rng.below(5)));
-        c->SetLicenses(1 + rng.below(50));
-        c->SetStatus(rng.below(14));
-        c->SetNewsletter(rng.below(2) == 0);
-        c->SetRegistrationDate(36000 + rng.below(9000));
-        c->SetCustomerNumber(twoDigits(1 + rng.below(12)) + twoDigits(1 + rng.below(28)) +
-                             twoDigits(rng.below(100)) + "-" + std::to_string(rng.below(100000)));
-        app->AddCustomer(std::move(c));
-    }
-    list.SetCurrentApplication(apps.front());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,7 +46,7 @@ int main(int argc, char** argv)
     tv::TApplicationList::Options o;
     auto list = std::make_unique<tv::TApplicationList>(std::move(o));
     auto start = Clock::now();
-    fill(*list);
+    bench::fillCustomers(*list, kApplications, kCustomers);
     std::printf("Customer list: %d customers in %d applications (made in %.0f ms)\n", kCustomers,
                 kApplications, msSince(start));
 

@@ -348,11 +348,15 @@ void TApplicationList::adopt(TDatabaseContents&& file, bool showProgress)
 
 void TApplicationList::WriteSnapshot(const std::string& label)
 {
-    std::string data;
-    TStreamWriter out(data);
-    WriteDatabase(out, false);
-    m_snapshot = std::move(data);
     m_snapshotLabel = label;
+    if (CurrentImage)
+        if ((m_snapshot = CurrentImage()))
+            return;
+    auto data = std::make_shared<std::string>();
+    TStreamWriter out(*data);
+    WriteDatabase(out, false);
+    out.flush();
+    m_snapshot = std::move(data);
 }
 
 bool TApplicationList::RestoreSnapshot()

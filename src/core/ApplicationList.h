@@ -131,7 +131,7 @@ public:
     // --- undo ----------------------------------------------------------------
     void WriteSnapshot(const std::string& label);
     bool RestoreSnapshot();
-    bool HasSnapshot() const { return m_snapshot.has_value(); }
+    bool HasSnapshot() const { return m_snapshot != nullptr; }
     // After a database from elsewhere replaced this one: the snapshot would
     // bring back an older state over it.
     void DiscardSnapshot()
@@ -153,6 +153,9 @@ public:
     std::function<void(TSharewareApp&, bool showProgress)> ApplicationRead;
     // After a successful live read.
     std::function<void()> DatabaseReplaced;
+    // An image (the bytes WriteDatabase makes) of the database as it is now,
+    // or nullptr: a snapshot shares it instead of writing the database again.
+    std::function<std::shared_ptr<const std::string>()> CurrentImage;
 
     // Set when "Country Codes.txt" is missing: the program must shut down.
     bool ShutdownRequested() const { return m_shutdownRequested; }
@@ -185,7 +188,7 @@ private:
     TAuthorDetails m_author;
     TStationeryList m_stationeries;
     TOutBox m_outbox;
-    std::optional<std::string> m_snapshot;
+    std::shared_ptr<const std::string> m_snapshot;
     std::string m_snapshotLabel;
     std::string m_loadedFamily;
     std::string m_loadedVersion;

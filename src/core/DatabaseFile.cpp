@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -22,12 +23,27 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Writes all of `data` to `fd`, naming the system's reason when it cannot.
+void writeBytes(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
 // Writes `write` into a new temporary file beside `target` and renames it over
 // `target` once everything is written and flushed to disk; `beforeReplace`
 // runs just before that rename. The previous file stays as it was when
-// anything fails.
-bool writeFileAtomically(const QString& target, const std::function<void(QIODevice&)>& write,
-                         std::string* error, const std::function<void()>& beforeReplace = {})
+// anything fails. The temporary names match RemoveStaleTemporaryFiles.
+bool writeFileAtomically(const QString& target, const std::function<void(int fd)>& write, std::string* error,
+                         const std::function<void()>& beforeReplace = {})
 {
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
@@ -39,7 +55,7 @@ bool writeFileAtomically(const QString& target, const std::function<void(QIODevi
                                    .arg(info.fileName())
                                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         tmp.setFileName(tmpPath);
-        if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnly))
             break;
         if (QFileInfo::exists(tmpPath))
             continue;
@@ -53,14 +69,10 @@ bool writeFileAtomically(const QString& target, const std::function<void(QIODevi
         return false;
     }
     try {
-        write(tmp);
-        if (!tmp.flush())
-            throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
+        write(tmp.handle());
         if (::fsync(tmp.handle()) != 0)
             throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
         tmp.close();
-        if (tmp.error() != QFileDevice::NoError)
-            throw std::runtime_error("Write error: " + tmp.errorString().toStdString());
         if (beforeReplace)
             beforeReplace();
         if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0)
@@ -90,7 +102,7 @@ bool copyFileAtomically(const QString& from, const QString& to)
         return false;
     return writeFileAtomically(
         to,
-        [&src](QIODevice& out) {
+        [&src](int fd) {
             char buf[1 << 16];
             for (;;) {
                 const qint64 n = src.read(buf, sizeof buf);
@@ -98,11 +110,17 @@ bool copyFileAtomically(const QString& from, const QString& to)
                     throw std::runtime_error("Read error: " + src.errorString().toStdString());
                 if (n == 0)
                     break;
-                if (out.write(buf, n) != n)
-                    throw std::runtime_error("Write error: " + out.errorString().toStdString());
+                writeBytes(fd, buf, static_cast<std::size_t>(n));
             }
         },
         nullptr);
+}
+
+// The hard link keepAsBackup makes before renaming it over the backup.
+QString backupLinkPath(const QString& backup)
+{
+    const QFileInfo info(backup);
+    return QDir(info.absolutePath()).filePath(QStringLiteral(".%1.link").arg(info.fileName()));
 }
 
 // Makes `to` hold the content of `from`. A hard link costs nothing whatever
@@ -111,9 +129,7 @@ bool copyFileAtomically(const QString& from, const QString& to)
 // existing `to` is replaced in one step. Without hard links, a copy.
 bool keepAsBackup(const QString& from, const QString& to)
 {
-    const QFileInfo info(to);
-    const QByteArray link = QFile::encodeName(
-        QDir(info.absolutePath()).filePath(QStringLiteral(".%1.link").arg(info.fileName())));
+    const QByteArray link = QFile::encodeName(backupLinkPath(to));
     ::unlink(link.constData());
     if (::link(QFile::encodeName(from).constData(), link.constData()) == 0) {
         if (::rename(link.constData(), QFile::encodeName(to).constData()) == 0)
@@ -288,6 +304,48 @@ bool TDatabaseFile::CheckIntegrity(const TPaths& paths, const QString& path, std
     return true;
 }
 
+std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress)
+{
+    std::string image;
+    TStreamWriter out(image);
+    Write(list, out, showProgress);
+    out.flush();
+    return image;
+}
+
+bool TDatabaseFile::SaveImage(const TPaths& paths, const QString& path, const std::string& image,
+                              std::string* error)
+{
+    // A damaged or missing previous file leaves the older backup alone.
+    const bool previousSound = CheckIntegrity(paths, path, nullptr);
+    // The previous file becomes the backup once the new one is complete, so a
+    // failed save leaves both as they were.
+    const QString backup = BackupPath(path);
+    return writeFileAtomically(
+        path, [&image](int fd) { writeBytes(fd, image.data(), image.size()); }, error,
+        [&] {
+            if (previousSound && keepAsBackup(path, backup))
+                QFile::setPermissions(backup, kOwnerOnly);
+        });
+}
+
+void TDatabaseFile::RemoveStaleTemporaryFiles(const QString& path)
+{
+    // Only the names this file's own saves use: a killed save leaves them.
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    const QString backupName = QFileInfo(BackupPath(path)).fileName();
+    for (const QString& name : {info.fileName(), backupName}) {
+        const QString pattern =
+            QRegularExpression::escape(QLatin1Char('.') + name) + QStringLiteral("\\.[0-9a-f]{8}\\.tmp");
+        const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (re.match(entry).hasMatch())
+                QFile::remove(dir.filePath(entry));
+    }
+    QFile::remove(backupLinkPath(BackupPath(path)));
+}
+
 bool TDatabaseFile::Save(const QString& path, std::string* error)
 {
     IProgress* progress = m_list.Progress();
@@ -304,27 +362,11 @@ bool TDatabaseFile::Save(const QString& path, std::string* error)
                                "the file is big...");
             progress->processEvents();
         }
-        // A damaged or missing previous file leaves the older backup alone.
-        const bool previousSound = CheckIntegrity(m_list.Paths(), path, nullptr);
         if (m_list.BeforeSave)
             m_list.BeforeSave();
         if (progress)
             progress->setGaugeVisible(true);
-        // The previous file becomes the backup once the new one is complete,
-        // so a failed save leaves both as they were.
-        const QString backup = BackupPath(path);
-        ok = writeFileAtomically(
-            path,
-            [this](QIODevice& dev) {
-                TStreamWriter out(dev);
-                Write(m_list, out, true);
-                out.flush();
-            },
-            error,
-            [&] {
-                if (previousSound && keepAsBackup(path, backup))
-                    QFile::setPermissions(backup, kOwnerOnly);
-            });
+        ok = SaveImage(m_list.Paths(), path, Image(m_list, true), error);
     }
     if (progress) {
         progress->setStatusText("Idle");

@@ -53,6 +53,15 @@ public:
     // writes through a temporary file that replaces `path` only when complete.
     // On failure the previous file is untouched and `error` says why.
     bool Save(const QString& path, std::string* error);
+    // The bytes Write produces: a consistent picture of the list that a
+    // worker thread can save while the list changes on.
+    static std::string Image(const TApplicationList& list, bool showProgress);
+    // Save's file work for an image taken before: check, backup, write,
+    // flush and rename. Touches no list, so it may run on any thread.
+    static bool SaveImage(const TPaths& paths, const QString& path, const std::string& image,
+                          std::string* error);
+    // Removes the temporary files a save of `path` killed half-way leaves.
+    static void RemoveStaleTemporaryFiles(const QString& path);
     // Reads `path` (a missing file leaves the list as it is); a damaged
     // "*.zov" gives way to its backup, after telling the user. Completes the
     // customer numbers.

@@ -1,6 +1,7 @@
 #include "core/DatabaseSession.h"
 
 #include "core/ApplicationList.h"
+#include "core/DatabaseFile.h"
 #include "core/Stream.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ TDatabaseSession::TStartLoad TDatabaseSession::LoadAtStartUp(const QDateTime& no
 {
     using Kind = TStartLoad::Kind;
     const QString working = WorkingFile();
+    TDatabaseFile::RemoveStaleTemporaryFiles(working);
     if (!QFileInfo::exists(working)) {
         m_list.LoadFromFile(m_list.Paths().shareFile(QStringLiteral("Default.zov")));
         if (TSharewareApp* sample = m_list.CurrentApplication())

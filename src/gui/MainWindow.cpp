@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "core/Clock.h"
+#include "core/DatabaseFile.h"
 #include "core/Settings.h"
 #include "gui/app/CommandTable.h"
 #include "gui/applications/ApplicationPage.h"
@@ -13,16 +14,21 @@
 #include "mail/SendJournal.h"
 #include "tools/UnpaidOrders.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -64,7 +70,12 @@ TMainWindow::TMainWindow(Options options)
             m_status->setText(text);
     };
     m_progress->statusSource = [this] { return m_status ? m_status->text() : QString(); };
-    m_list->BeforeSave = [this] { storeEdits(); };
+    m_list->BeforeSave = [this] {
+        // A save of the working file outside the autosave must not cross its write.
+        if (m_autosave)
+            m_autosave->waitForWrite();
+        storeEdits();
+    };
     m_list->DatabaseReplaced = [this] { databaseReplaced(); };
     // Before anything is read: a read loads the applications' key generators.
     m_keyGenerators = std::make_unique<TKeyGenerators>(*m_list, options.keyGeneratorTrust.isNull()
@@ -97,8 +108,16 @@ TMainWindow::TMainWindow(Options options)
     createPages();
     createMainMenus(*this);
 
-    m_autosave = new TAutosave(
-        this, [this] { return m_progress->running(); }, [this] { saveDatabase(autoSavePath()); });
+    TAutosave::THooks hooks;
+    hooks.busy = [this] { return m_progress->running(); };
+    hooks.image = [this] {
+        storeEdits();
+        return TDatabaseFile::Image(*m_list, false);
+    };
+    hooks.failed = [this](const std::string& error) { reportSaveFailure(autoSavePath(), error); };
+    m_autosave = new TAutosave(this, m_list->Paths(), autoSavePath(), std::move(hooks));
+    m_list->CurrentImage = [this] { return m_autosave->cleanImage(); };
+    watchPageEdits();
 
     auto* f1 = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
     f1->setContext(Qt::WindowShortcut);
@@ -115,6 +134,7 @@ TMainWindow::~TMainWindow()
     // may call back into a page once the first is gone.
     m_list->BeforeSave = nullptr;
     m_list->DatabaseReplaced = nullptr;
+    m_list->CurrentImage = nullptr;
     m_keyGenerators->RefreshViews = nullptr;
     m_keyGenerators->ShowDetails = nullptr;
     m_tabs->disconnect(this);
@@ -286,11 +306,53 @@ bool TMainWindow::saveDatabase(const QString& path)
     std::string error;
     if (m_list->SaveToFile(path, &error))
         return true;
+    reportSaveFailure(path, error);
+    return false;
+}
+
+void TMainWindow::reportSaveFailure(const QString& path, const std::string& error)
+{
     m_ui->showMessage("Tallyvane",
                       "The database could not be saved to " + path.toStdString() + ":\n" + error +
                           "\n\nThe previous file has been left as it was.",
                       TIcon::Error);
-    return false;
+}
+
+void TMainWindow::changed()
+{
+    m_autosave->changed();
+}
+
+void TMainWindow::changedInBulk()
+{
+    m_autosave->saveSoon();
+}
+
+void TMainWindow::saveNow()
+{
+    showStatusNow(QStringLiteral("Saving database to disk..."));
+    m_autosave->saveNow();
+    setStatus(QStringLiteral("Idle"));
+}
+
+void TMainWindow::watchPageEdits()
+{
+    // What the user types on these pages reaches the records only when they
+    // are stored, so the typing itself counts as a change.
+    for (TPage* page : {static_cast<TPage*>(&notesPage()), static_cast<TPage*>(&applicationPage())}) {
+        for (auto* edit : page->findChildren<QLineEdit*>())
+            connect(edit, &QLineEdit::textEdited, this, &TMainWindow::changed);
+        for (auto* edit : page->findChildren<QPlainTextEdit*>())
+            connect(edit, &QPlainTextEdit::textChanged, this, &TMainWindow::changed);
+        for (auto* edit : page->findChildren<QTextEdit*>())
+            connect(edit, &QTextEdit::textChanged, this, &TMainWindow::changed);
+        for (auto* box : page->findChildren<QComboBox*>())
+            connect(box, &QComboBox::activated, this, &TMainWindow::changed);
+        for (auto* button : page->findChildren<QAbstractButton*>())
+            connect(button, &QAbstractButton::clicked, this, &TMainWindow::changed);
+        for (auto* spin : page->findChildren<QAbstractSpinBox*>())
+            connect(spin, &QAbstractSpinBox::editingFinished, this, &TMainWindow::changed);
+    }
 }
 
 void TMainWindow::bringToFront()
@@ -322,11 +384,17 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_closed = true;
-    m_autosave->stop();
-    if (!saveDatabase(autoSavePath()) &&
-        m_ui->ask("Tallyvane",
-                  "Close Tallyvane anyway? Everything changed since the last save would be lost.",
-                  TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes) {
+    // Waits for a running write, then writes what is left.
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    showStatusNow(QStringLiteral("Saving database to disk..."));
+    const bool saved = m_autosave->finish(&error);
+    QApplication::restoreOverrideCursor();
+    if (!saved)
+        reportSaveFailure(autoSavePath(), error);
+    if (!saved && m_ui->ask("Tallyvane",
+                            "Close Tallyvane anyway? Everything changed since the last save would be lost.",
+                            TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes) {
         m_closed = false;
         m_autosave->start();
         event->ignore();
@@ -362,6 +430,9 @@ void TMainWindow::makeCurrent(TSharewareApp* app)
 {
     if (m_list->CurrentApplication())
         storeEdits();
+    // The file keeps the current application.
+    if (m_started && app != m_list->CurrentApplication())
+        changed();
     m_list->SetCurrentApplication(app);
     showCurrent();
 }
@@ -391,6 +462,9 @@ void TMainWindow::refreshSelectors()
 
 void TMainWindow::databaseReplaced()
 {
+    // The start-up load changes nothing the file does not hold.
+    if (m_started)
+        changed();
     // The records were replaced: show them without storing the old edits.
     releaseRecords();
     moveSmtpPasswordToKeyring(*m_list, m_passwords);
@@ -461,6 +535,8 @@ void TMainWindow::TakeUndoSnapshot(const std::string& label)
 void TMainWindow::offerUndo(const std::string& label)
 {
     m_undoOffered = true;
+    // Every undoable command comes through here.
+    changed();
     action(TCommand::Undo)->setText(QStringLiteral("Undo - ") + QString::fromStdString(label));
     updateCommandStates();
 }

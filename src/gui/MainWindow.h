@@ -116,6 +116,12 @@ public:
 
     QString autoSavePath() const { return m_session.WorkingFile(); }
     bool saveDatabase(const QString& path);
+    // The database changed: the autosave writes it soon.
+    void changed();
+    // Many records changed at once: the autosave writes them right away.
+    void changedInBulk();
+    // File > Save: writes the database now, without waiting for the autosave.
+    void saveNow();
     TAutosave& autosave() const { return *m_autosave; }
     TDatabaseSession& session() { return m_session; }
     // Shows the records that replaced the previous ones (after a load or an undo).
@@ -138,6 +144,8 @@ private:
     void applicationChosen(int index);
     void tabChanged(int index);
     void reportUnreadableDatabase(const QString& keptAs);
+    void reportSaveFailure(const QString& path, const std::string& error);
+    void watchPageEdits();
 
     IUserInterface* m_ui;
     IPasswordStore* m_passwords;

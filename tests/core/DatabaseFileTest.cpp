@@ -1,7 +1,9 @@
 // The database file: its layout written by hand, round trips, damage, older
 // versions, saving through a temporary file and loading with the backup.
+#include "core/DatabaseFile.h"
 #include "TestSupport.h"
 #include "core/ApplicationList.h"
+#include "core/DatabaseSaver.h"
 #include "core/Stream.h"
 
 #include <QDir>
@@ -10,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -359,7 +366,8 @@ TEST_F(DatabaseFile, FailedSaveLeavesPreviousFileIntact)
     setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(error.empty());
+    // The system's own reason, not "Unknown error".
+    EXPECT_EQ(error, "Write error: File too large");
     EXPECT_EQ(readAll(db), before);
     // The file alone: a failed save makes no backup and leaves no temporary file.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -475,4 +483,41 @@ TEST_F(DatabaseFile, FreshRecordsReadBackToTheSameBytes)
     EXPECT_EQ(back->Author().DefaultCurrency(), "$");
     EXPECT_EQ(back->Author().EuroCentsPerDollar(), "100");
     EXPECT_EQ(back->GetApplication(0)->GetCustomer(0)->Currency(), "$");
+}
+
+TEST_F(DatabaseFile, TheSaverWritesAnImageOnItsWorkerOneAtATime)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    const QString db = path("AutoSave.zov");
+    const auto first = std::make_shared<const std::string>(tv::TDatabaseFile::Image(*list, false));
+    list->SetGeneralNotes("changed after the image");
+    const auto second = std::make_shared<const std::string>(tv::TDatabaseFile::Image(*list, false));
+    ASSERT_NE(*first, *second);
+
+    tv::TDatabaseSaver saver(list->Paths());
+    std::mutex m;
+    std::vector<std::pair<bool, std::string>> done;
+    const auto record = [&](bool ok, const std::string& error) {
+        const std::lock_guard lock(m);
+        done.emplace_back(ok, error);
+    };
+    // The image is what was true when it was taken, whatever the list did since.
+    ASSERT_TRUE(saver.Start(db, first, record));
+    saver.Wait();
+    EXPECT_EQ(readAll(db), *first);
+    ASSERT_TRUE(saver.Start(db, second, record));
+    saver.Wait();
+    EXPECT_EQ(readAll(db), *second);
+    EXPECT_EQ(readAll(tv::TDatabaseFile::BackupPath(db)), *first);
+    EXPECT_FALSE(saver.Running());
+
+    // A failure is reported with its reason, and the file stays as it was.
+    ASSERT_TRUE(saver.Start(path("no/such/folder/AutoSave.zov"), first, record));
+    saver.Wait();
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_TRUE(done[0].first && done[1].first);
+    EXPECT_FALSE(done[2].first);
+    EXPECT_NE(done[2].second.find("No such file or directory"), std::string::npos) << done[2].second;
+    EXPECT_EQ(readAll(db), *second);
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,32 @@ TEST_F(DatabaseSession, TheWorkingFileIsLoaded)
     EXPECT_EQ(session.LoadAtStartUp(now).kind, TDatabaseSession::TStartLoad::Kind::Loaded);
     ASSERT_EQ(list->Count(), std::size_t(1));
     EXPECT_EQ(list->GetApplication(0)->Name(), "Mine");
+}
+
+TEST_F(DatabaseSession, LeftoversOfKilledSavesGoAtStartUpAndNothingElse)
+{
+    {
+        auto before = makeWorkingList();
+        before->AddApplication("Mine");
+        ASSERT_TRUE(before->SaveToFile(workFile(QStringLiteral("AutoSave.zov"))));
+    }
+    const QStringList ours = {QStringLiteral(".AutoSave.zov.0123abcd.tmp"),
+                              QStringLiteral(".AutoSave.~ov.ffffffff.tmp"),
+                              QStringLiteral(".AutoSave.~ov.link")};
+    const QStringList others = {QStringLiteral(".AutoSave.zov.notours.tmp"),
+                                QStringLiteral(".Other.zov.0123abcd.tmp"),
+                                QStringLiteral("AutoSave.zov.0123abcd.tmp"), QStringLiteral("letter.tmp")};
+    for (const QString& name : ours + others) {
+        QFile f(workFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a save");
+    }
+    auto list = makeWorkingList();
+    EXPECT_EQ(TDatabaseSession(*list).LoadAtStartUp(now).kind, TDatabaseSession::TStartLoad::Kind::Loaded);
+    for (const QString& name : ours)
+        EXPECT_FALSE(QFileInfo::exists(workFile(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(workFile(name))) << name.toStdString();
 }
 
 TEST_F(DatabaseSession, AnUnreadableWorkingFileIsKeptAsItWas)

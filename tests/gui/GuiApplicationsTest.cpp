@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(w->customerPage().allCustomersSwitch()->isEnabled(), expected.size() > 1);
         QCOMPARE(w->pageControl()->currentIndex(), int(kApplicationTab));
         // Cancelled or not, autosave runs on, and the command can be undone.
-        QVERIFY(w->autosave().timer()->isActive());
+        QVERIFY(w->autosave().active());
         QCOMPARE(w->action(QStringLiteral("Undo"))->text(), QStringLiteral("Undo - Add New Application"));
     }
 

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "core/Clock.h"
+#include "core/DatabaseFile.h"
 #include "core/Kunde.h"
 #include "core/SharewareApp.h"
 #include "gui/common/ProgressForm.h"
@@ -66,6 +67,87 @@ class GuiCustomerCommandsTest : public QObject
 private slots:
     void init() { TClock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0))); }
     void cleanup() { TClock::setFixed(QDateTime()); }
+
+    // Undo puts back the very bytes the database had before the command,
+    // whether its snapshot shares the autosave's image (saved) or writes
+    // the database itself (changed since the last save).
+    void undoRestoresTheDatabaseAsItWas_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("saved");
+        for (const char* command : {"add", "edit", "delete", "copy", "import"})
+            for (const bool saved : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                    QLatin1String(command), saved ? QStringLiteral("saved") : QStringLiteral("changed"))))
+                    << QString::fromLatin1(command) << saved;
+    }
+
+    void undoRestoresTheDatabaseAsItWas()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, saved);
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("PocketTally"));
+        w->autosave().setIntervals(3600000, 3600000);
+        w->list().AddApplication("Other");
+        w->refreshSelectors();
+        TSharewareApp* app = w->list().CurrentApplication();
+        addCustomer(app, "Ann", "Lee", "ann@example.com", "121326-1");
+        TKunde* bob = addCustomer(app, "Bob", "Ray", "bob@example.com", "121326-2");
+        addCustomer(app, "Cy", "Orr", "cy@example.com", "121326-3");
+        w->customerPage().RebuildCustomerList();
+        if (saved) {
+            w->saveNow();
+            w->autosave().waitForWrite();
+            QVERIFY(w->autosave().cleanImage());
+        } else {
+            w->changed();
+            QVERIFY(!w->autosave().cleanImage());
+        }
+        const std::string before = TDatabaseFile::Image(w->list(), false);
+        w->customerPage().customerTree()->SelectCustomer(bob);
+
+        if (command == QLatin1String("add")) {
+            whenModal<TAddCustomerForm>([](TAddCustomerForm* form) {
+                form->lastNameEdit()->setText(QStringLiteral("New"));
+                form->newsletterBox()->setChecked(false);
+                form->okButton()->click();
+            });
+            w->action(QStringLiteral("AddCustomer"))->trigger();
+        } else if (command == QLatin1String("edit")) {
+            whenModal<TAddCustomerForm>([](TAddCustomerForm* form) {
+                form->firstNameEdit()->setText(QStringLiteral("Robert"));
+                form->okButton()->click();
+            });
+            w->action(QStringLiteral("EditCustomer"))->trigger();
+        } else if (command == QLatin1String("delete")) {
+            f.ui.answers.push_back(TAnswer::Yes);
+            w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger();
+        } else if (command == QLatin1String("copy")) {
+            whenModal<TCopyCustomerForm>(
+                [](TCopyCustomerForm* form) { static_cast<QDialog*>(form)->accept(); });
+            w->action(QStringLiteral("CopyCustomer"))->trigger();
+        } else {
+            QByteArray orders = fixture("01-register-now.txt");
+            orders += "\r\n" + QByteArray(orders).replace("mary@example.co.uk", "second@example.com");
+            const QString path = f.dir.filePath(QStringLiteral("orders.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(orders);
+            file.close();
+            whenModal<TImportFileForm>([path](TImportFileForm* dlg) {
+                dlg->fileEdit()->setText(path);
+                dlg->okButton()->click();
+            });
+            whenModal<TParsingResults>([](TParsingResults* dlg) { dlg->accept(); });
+            w->action(QStringLiteral("ImportFromFile"))->trigger();
+        }
+        QVERIFY(TDatabaseFile::Image(w->list(), false) != before);
+        QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
+        w->action(QStringLiteral("Undo"))->trigger();
+        QVERIFY(TDatabaseFile::Image(w->list(), false) == before);
+        QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 3);
+    }
 
     void addingAnUnregisteredCustomerStoresNoPriceAndSelectsHim()
     {

@@ -353,6 +353,53 @@ private slots:
         QVERIFY(!w->action(QStringLiteral("EditCustomer"))->isEnabled());
     }
 
+    // The list keeps its sort, selection and scroll position across a delete
+    // and its undo; new rows of an import are where the sort puts them.
+    void theListKeepsItsStateAcrossDeleteAndUndo()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Alpha"));
+        w->autosave().setIntervals(3600000, 3600000);
+        w->resize(900, 600);
+        TSharewareApp* app = w->list().CurrentApplication();
+        for (int i = 0; i < 300; ++i) {
+            auto c = std::make_unique<TKunde>(app);
+            c->SetLastName("Name" + std::to_string(1000 + (i * 7919) % 300));
+            c->SetCustomerNumber("121326-" + std::to_string(i + 1));
+            app->AddCustomer(std::move(c));
+        }
+        w->customerPage().RebuildCustomerList();
+        TCustomerTree* tree = w->customerPage().customerTree();
+        tree->setSortState(kColLastName, 2);
+        tree->scrollTo(tree->model()->index(150, 0), QAbstractItemView::PositionAtTop);
+        const auto nameAt = [tree](int row) {
+            return QString::fromStdString(tree->filterModel().customerAt(row)->LastName());
+        };
+        const int top = tree->indexAt(QPoint(1, 1)).row();
+        QVERIFY(top > 100);
+        tree->SelectCustomer(tree->filterModel().customerAt(top + 2));
+        const QString next = nameAt(top + 3);
+        const QString deleted = nameAt(top + 2);
+
+        f.ui.answers.push_back(TAnswer::Yes);
+        w->action(QStringLiteral("DeleteSelectedCustomers"))->trigger();
+        QCOMPARE(tree->model()->rowCount(), 299);
+        QCOMPARE(tree->sortColumn(), int(kColLastName));
+        QCOMPARE(tree->sortDirection(), 2);
+        QCOMPARE(tree->indexAt(QPoint(1, 1)).row(), top);
+        // The next row takes the deleted one's place and its selection.
+        QCOMPARE(QString::fromStdString(tree->selectedCustomer()->LastName()), next);
+
+        w->action(QStringLiteral("Undo"))->trigger();
+        QCOMPARE(tree->model()->rowCount(), 300);
+        QCOMPARE(tree->sortColumn(), int(kColLastName));
+        QCOMPARE(tree->indexAt(QPoint(1, 1)).row(), top);
+        QCOMPARE(nameAt(top + 2), deleted);
+        QCOMPARE(QString::fromStdString(tree->selectedCustomer()->LastName()), next);
+        for (int row = 1; row < 300; ++row)
+            QVERIFY(nameAt(row - 1) >= nameAt(row));
+    }
+
     void selectingACustomerOutOfSightMakesItTheTopRow()
     {
         TGuiFixture f;

@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(w->applicationSelector()->count(), 1);
         QCOMPARE(w->statusLabel()->text(), QStringLiteral("Idle"));
         QCOMPARE(w->list().Setting(kSetStartCount), std::string("1"));
-        QVERIFY(w->autosave().timer()->isActive());
+        QVERIFY(w->autosave().active());
         QVERIFY(w->isEnabled());
         QCOMPARE(w->pageControl()->currentIndex(), int(kCustomersTab));
         QVERIFY(w->screen()->availableGeometry().contains(w->geometry()));
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(!w.startUp());
         QCOMPARE(f.ui.messages.size(), std::size_t(1));
         QCOMPARE(f.ui.messages[0].title, std::string("Tallyvane- Fatal error"));
-        QVERIFY(!w.autosave().timer()->isActive());
+        QVERIFY(!w.autosave().active());
         // Nothing was loaded, so closing must not write an empty working file.
         w.close();
         QVERIFY(!QFileInfo::exists(w.autoSavePath()));
@@ -192,41 +192,6 @@ private slots:
         QVERIFY(QFile::remove(w->autoSavePath()));
         w->close();
         QVERIFY(!QFileInfo::exists(w->autoSavePath()));
-    }
-
-    void autosaveTicks_data()
-    {
-        QTest::addColumn<int>("before");
-        QTest::addColumn<bool>("busy");
-        QTest::addColumn<int>("after");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("first tick") << 0 << false << 1 << false;
-        QTest::newRow("tick reaching 62000 saves") << 61999 << false << 62000 << true;
-        QTest::newRow("tick after the save") << 62000 << false << 62001 << false;
-        QTest::newRow("63000 still counts") << 63000 << false << 63001 << false;
-        QTest::newRow("above 63000 starts over") << 63001 << false << 0 << false;
-        QTest::newRow("a running operation holds the counter") << 61999 << true << 61999 << false;
-    }
-
-    void autosaveTicks()
-    {
-        QFETCH(int, before);
-        QFETCH(bool, busy);
-        QFETCH(int, after);
-        QFETCH(bool, saved);
-        TGuiFixture f;
-        auto w = f.startWithApplication(QStringLiteral("Alpha"));
-        QVERIFY(!QFileInfo::exists(w->autoSavePath()));
-        QCOMPARE(w->autosave().timer()->interval(), 100);
-        w->autosave().timer()->stop(); // the ticks of this test only
-        w->autosave().counter().SetTicks(before);
-        if (busy)
-            w->progressForm()->begin(false);
-        w->autosave().tick();
-        if (busy)
-            w->progressForm()->end();
-        QCOMPARE(w->autosave().counter().Ticks(), after);
-        QCOMPARE(QFileInfo::exists(w->autoSavePath()), saved);
     }
 
     void aSaveShowsTheStatusAndReenablesTheWindow()

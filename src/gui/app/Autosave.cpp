@@ -1,44 +1,211 @@
 #include "gui/app/Autosave.h"
 
+#include "core/DatabaseFile.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tv::gui {
 
-TAutosave::TAutosave(QObject* parent, std::function<bool()> busy, std::function<void()> save)
-    : QObject(parent), m_timer(new QTimer(this)), m_busy(std::move(busy)), m_save(std::move(save))
+namespace {
+
+std::size_t hashOf(const std::string& image)
 {
-    m_timer->setObjectName(QStringLiteral("autosaveTimer"));
-    m_timer->setInterval(TAutosaveCounter::kTickMilliseconds);
-    connect(m_timer, &QTimer::timeout, this, &TAutosave::tick);
+    return std::hash<std::string>{}(image);
+}
+
+} // namespace
+
+TAutosave::TAutosave(QObject* parent, TPaths paths, QString path, THooks hooks)
+    : QObject(parent), m_paths(paths), m_path(std::move(path)), m_hooks(std::move(hooks)),
+      m_saver(std::move(paths)), m_quiet(new QTimer(this)), m_latest(new QTimer(this))
+{
+    m_quiet->setObjectName(QStringLiteral("autosaveQuietTimer"));
+    m_latest->setObjectName(QStringLiteral("autosaveLatestTimer"));
+    m_quiet->setSingleShot(true);
+    m_latest->setSingleShot(true);
+    setIntervals(kQuietMilliseconds, kLatestMilliseconds);
+    connect(m_quiet, &QTimer::timeout, this, &TAutosave::timeUp);
+    connect(m_latest, &QTimer::timeout, this, &TAutosave::timeUp);
+}
+
+TAutosave::~TAutosave()
+{
+    // The worker reports to this object; it must be done first.
+    m_saver.Wait();
+}
+
+void TAutosave::setIntervals(int quietMs, int latestMs)
+{
+    m_quiet->setInterval(quietMs);
+    m_latest->setInterval(latestMs);
+}
+
+int TAutosave::quietInterval() const
+{
+    return m_quiet->interval();
+}
+
+int TAutosave::latestInterval() const
+{
+    return m_latest->interval();
 }
 
 void TAutosave::start()
 {
-    m_timer->start();
+    m_active = true;
+    if (m_dirty)
+        changed();
 }
 
 void TAutosave::stop()
 {
-    m_timer->stop();
+    m_active = false;
+    m_quiet->stop();
+    m_latest->stop();
 }
 
 bool TAutosave::pause()
 {
-    const bool wasRunning = m_timer->isActive();
-    m_timer->stop();
-    return wasRunning;
+    const bool wasActive = m_active;
+    stop();
+    return wasActive;
 }
 
-void TAutosave::resume(bool wasRunning)
+void TAutosave::resume(bool wasActive)
 {
-    if (wasRunning)
-        m_timer->start();
+    if (wasActive)
+        start();
 }
 
-void TAutosave::tick()
+void TAutosave::changed()
 {
-    if (m_counter.Tick(m_busy()))
-        m_save();
+    m_dirty = true;
+    if (!m_active)
+        return;
+    m_quiet->start();
+    if (!m_latest->isActive())
+        m_latest->start();
+}
+
+void TAutosave::saveSoon()
+{
+    m_dirty = true;
+    if (!m_active)
+        return;
+    m_quiet->start(0);
+    if (!m_latest->isActive())
+        m_latest->start();
+}
+
+void TAutosave::timeUp()
+{
+    if (!m_active)
+        return;
+    if (m_hooks.busy && m_hooks.busy()) {
+        // A long operation holds the records; try again shortly after.
+        m_quiet->start(std::min(m_quiet->interval() > 0 ? m_quiet->interval() : 1000, 1000));
+        return;
+    }
+    saveNow();
+}
+
+bool TAutosave::saveNow()
+{
+    m_quiet->stop();
+    m_latest->stop();
+    if (m_saver.Running()) {
+        m_again = true;
+        m_dirty = true;
+        return false;
+    }
+    m_again = false;
+    auto image = std::make_shared<const std::string>(m_hooks.image());
+    m_dirty = false;
+    m_image = image;
+    if (alreadyWritten(*image))
+        return false;
+    m_writingHash = hashOf(*image);
+    m_writingSize = image->size();
+    const QPointer<TAutosave> self(this);
+    return m_saver.Start(m_path, std::move(image), [self](bool ok, const std::string& error) {
+        // Back on the window's thread; `self` is gone when the window closed meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ok, error] {
+                if (self)
+                    self->writeEnded(ok, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TAutosave::writeEnded(bool ok, const std::string& error)
+{
+    if (ok) {
+        m_writtenHash = m_writingHash;
+        m_writtenSize = m_writingSize;
+    } else {
+        // Kept dirty: the next change or the latest timer tries again.
+        m_writtenSize = 0;
+        m_dirty = true;
+        if (m_active && !m_latest->isActive())
+            m_latest->start();
+        // One message for a run of failures, not one a minute.
+        if (!m_lastFailed && m_hooks.failed)
+            m_hooks.failed(error);
+    }
+    m_lastFailed = !ok;
+    emit written(ok);
+    if (m_again && m_active)
+        saveSoon();
+}
+
+bool TAutosave::alreadyWritten(const std::string& image) const
+{
+    return !m_lastFailed && m_writtenSize == image.size() && m_writtenSize > 0 &&
+           m_writtenHash == hashOf(image);
+}
+
+void TAutosave::remember(const std::string& image)
+{
+    m_writtenHash = hashOf(image);
+    m_writtenSize = image.size();
+}
+
+void TAutosave::waitForWrite()
+{
+    m_saver.Wait();
+    // Deliver the report now rather than at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+}
+
+bool TAutosave::finish(std::string* error)
+{
+    stop();
+    waitForWrite();
+    m_again = false;
+    m_image = std::make_shared<const std::string>(m_hooks.image());
+    const std::string& image = *m_image;
+    if (alreadyWritten(image)) {
+        m_dirty = false;
+        return true;
+    }
+    std::string why;
+    if (!TDatabaseFile::SaveImage(m_paths, m_path, image, &why)) {
+        m_dirty = true;
+        m_lastFailed = true;
+        if (error)
+            *error = why;
+        return false;
+    }
+    remember(image);
+    m_dirty = false;
+    m_lastFailed = false;
+    return true;
 }
 
 } // namespace tv::gui

@@ -1,41 +1,108 @@
 #pragma once
 
-#include "core/AutosaveCounter.h"
+#include "core/DatabaseSaver.h"
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
 
 class QTimer;
 
 namespace tv::gui {
 
-// The autosave timer: it ticks every 100 ms once started, and the counter
-// says which tick saves.
+// Keeps the working file up to date: a change marks the database dirty, and a
+// save follows a few seconds after the last change, or a minute after the
+// first unsaved one while changes go on. This replaces the old timer that
+// saved once every 105 minutes, which lost a session's work on a crash; it
+// had no setting of its own, so no setting changes meaning.
+//
+// The window's side of a save is taking the image (a consistent copy of the
+// database as bytes), which is quick; the check of the previous file, the
+// backup, the write and the flush run on a worker, one at a time.
 class TAutosave : public QObject
 {
     Q_OBJECT
 public:
-    // `busy`: a long operation runs, the tick is skipped. `save`: saves the database.
-    TAutosave(QObject* parent, std::function<bool()> busy, std::function<void()> save);
+    struct THooks
+    {
+        // A long operation runs: saves wait until it is over.
+        std::function<bool()> busy;
+        // The database as the file will hold it (pending edits stored first).
+        std::function<std::string()> image;
+        // A save failed; `error` names the system's reason.
+        std::function<void(const std::string& error)> failed;
+    };
 
+    static constexpr int kQuietMilliseconds = 3000;
+    static constexpr int kLatestMilliseconds = 60000;
+
+    TAutosave(QObject* parent, TPaths paths, QString path, THooks hooks);
+    ~TAutosave() override;
+
+    // Tests shorten the waits.
+    void setIntervals(int quietMs, int latestMs);
+    int quietInterval() const;
+    int latestInterval() const;
+
+    // Saves follow changes from start() until stop().
     void start();
     void stop();
-    // Stops the timer while a dialog that must not be interrupted is open;
-    // true when it was running, which resume() wants back.
+    bool active() const { return m_active; }
+    // Holds saves while a dialog that must not be interrupted is open; true
+    // when they were active, which resume() wants back.
     bool pause();
-    void resume(bool wasRunning);
+    void resume(bool wasActive);
 
-    // One tick of the timer.
-    void tick();
-    QTimer* timer() const { return m_timer; }
-    TAutosaveCounter& counter() { return m_counter; }
+    // Something changed: a save follows.
+    void changed();
+    // After a bulk change: a save starts as soon as the window is idle.
+    void saveSoon();
+    // Takes the image now and writes it on the worker; while a write runs
+    // the next one follows it. False when nothing was started.
+    bool saveNow();
+    // Closing: waits for the running write, then writes what is left here
+    // and now. False with the reason when the last write failed.
+    bool finish(std::string* error);
+
+    bool dirty() const { return m_dirty; }
+    // The last image taken while nothing has changed since, else nullptr: an
+    // undo snapshot shares it instead of writing the database once more.
+    std::shared_ptr<const std::string> cleanImage() const { return m_dirty ? nullptr : m_image; }
+    bool writing() const { return m_saver.Running(); }
+    // Blocks until the running write is over (tests, closing).
+    void waitForWrite();
+
+signals:
+    // A write has ended (on the window's thread).
+    void written(bool ok);
 
 private:
-    QTimer* m_timer;
-    TAutosaveCounter m_counter;
-    std::function<bool()> m_busy;
-    std::function<void()> m_save;
+    void timeUp();
+    void writeEnded(bool ok, const std::string& error);
+    // True when `image` is what the file holds already.
+    bool alreadyWritten(const std::string& image) const;
+    void remember(const std::string& image);
+
+    TPaths m_paths;
+    QString m_path;
+    THooks m_hooks;
+    TDatabaseSaver m_saver;
+    QTimer* m_quiet;
+    QTimer* m_latest;
+    bool m_active = false;
+    bool m_dirty = false;
+    // A change came while a write ran: another save follows it.
+    bool m_again = false;
+    bool m_lastFailed = false;
+    std::shared_ptr<const std::string> m_image;
+    // Identifies the image last written, so that an unchanged database is not written again.
+    std::size_t m_writtenHash = 0;
+    std::size_t m_writtenSize = 0;
+    std::size_t m_writingHash = 0;
+    std::size_t m_writingSize = 0;
 };
 
 } // namespace tv::gui

@@ -125,6 +125,8 @@ const std::vector<TCommandRow>& commandTable()
          OpenDatabaseCopyExecute},
         {C::SaveDatabaseCopy, kGeneral, "&Save A Database Backup Copy...", "Save A Database Backup Copy", "",
          SaveDatabaseCopyExecute},
+        {C::SaveDatabase, kGeneral, "&Save", "Save the database now", "Ctrl+S",
+         [](TMainWindow& window) { window.saveNow(); }},
         {C::ShowHelp, kGeneral, "&Help...", "Show Online Help", "", ShowHelpExecute},
         {C::About, kGeneral, "&About Tallyvane", nullptr, "", AboutExecute},
         {C::ExportCustomers, kGeneral, "&Export Customers To Other Database...", nullptr, "",
@@ -225,9 +227,9 @@ void createMainMenus(TMainWindow& window)
     file->setObjectName(QStringLiteral("fileMenu"));
     setHelpContextOf(file, THelpContext::Menus);
     commands.addTo(file,
-                   {C::OpenDatabaseCopy, C::SaveDatabaseCopy, kSeparator, underMenuCaption(C::ImportFromFile),
-                    C::ImportFromClipBoard, C::ImportFromOtherDatabase, kSeparator, C::ExportCustomers,
-                    C::ExportMailingList, kSeparator, C::Exit});
+                   {C::SaveDatabase, kSeparator, C::OpenDatabaseCopy, C::SaveDatabaseCopy, kSeparator,
+                    underMenuCaption(C::ImportFromFile), C::ImportFromClipBoard, C::ImportFromOtherDatabase,
+                    kSeparator, C::ExportCustomers, C::ExportMailingList, kSeparator, C::Exit});
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));

@@ -65,7 +65,13 @@ TCommands::TCommands(TMainWindow& window) : m_window(window)
         a->setShortcuts(shortcutsOf(row));
         a->setEnabled(false);
         if (const auto handler = row.handler)
-            connect(a, &QAction::triggered, this, [this, handler] { handler(m_window); });
+            connect(a, &QAction::triggered, this, [this, handler, id = row.id] {
+                handler(m_window);
+                // Commands change records in many ways; the autosave skips a write
+                // when nothing did. Save itself has just written everything.
+                if (id != TCommand::SaveDatabase)
+                    m_window.changed();
+            });
         window.addAction(a);
         slot = a;
         m_byName[a->objectName()] = a;

@@ -42,6 +42,7 @@ public:
         UnpaidLicenses,
         OpenDatabaseCopy,
         SaveDatabaseCopy,
+        SaveDatabase,
         ShowHelp,
         About,
         AddStationery,

@@ -56,6 +56,8 @@ void OpenDatabaseCopyExecute(TMainWindow& window)
     if (loaded) {
         window.withdrawUndo();
         ReplaySendJournal(window.list(), path);
+        // The copy replaces the working file at once, as the question said.
+        window.changedInBulk();
     } else {
         window.refreshPages(TChange::Records);
         ui.showMessage("Sorry...",

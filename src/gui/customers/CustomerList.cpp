@@ -254,6 +254,44 @@ void TCustomerListModel::clear()
     endResetModel();
 }
 
+bool TCustomerListModel::removeCustomers(const std::vector<TKunde*>& customers)
+{
+    std::vector<int> rows;
+    rows.reserve(customers.size());
+    for (const TKunde* c : customers)
+        if (const int row = rowOf(c); row >= 0)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Each run of neighbouring rows is one removal, which the view and the
+    // filter handle in a pass over their rows.
+    std::vector<std::pair<int, int>> runs;
+    for (const int row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    constexpr std::size_t kMostRuns = 64;
+    if (runs.size() > kMostRuns)
+        return false;
+    // From the end, so that the rows still to go keep their numbers.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        const auto [first, last] = *it;
+        beginRemoveRows({}, first, last);
+        const auto erase = [first, last](auto& v) {
+            if (static_cast<int>(v.size()) > last)
+                v.erase(v.begin() + first, v.begin() + last + 1);
+        };
+        erase(m_rows);
+        for (auto& ranks : m_ranks)
+            erase(ranks);
+        m_rowIndex.clear();
+        endRemoveRows();
+    }
+    return true;
+}
+
 int TCustomerListModel::rowOf(const TKunde* customer) const
 {
     // Built on the first lookup after a rebuild: commands that refresh many

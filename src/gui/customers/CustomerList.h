@@ -87,6 +87,11 @@ public:
     int refreshCustomers(const std::vector<TKunde*>& customers);
     // Lets go of every row, before the records behind them go away.
     void clear();
+    // Takes the customers' rows out, before the records go away; the other
+    // rows keep their order, their computed sort ranks and their place in
+    // the view. False, changing nothing, when the rows lie scattered so
+    // widely that a rebuild is cheaper.
+    bool removeCustomers(const std::vector<TKunde*>& customers);
 
     TKunde* customerAt(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     int rowOf(const TKunde* customer) const;

@@ -194,6 +194,7 @@ void TCustomerPage::refresh(TChange change)
 void TCustomerPage::releaseRecords()
 {
     m_reselect = nullptr;
+    keepView();
     m_tree->clearRows();
 }
 
@@ -237,6 +238,13 @@ void TCustomerPage::updateCounts()
     }
 }
 
+void TCustomerPage::keepView()
+{
+    // Only the first of several releases sees the rows.
+    if (!m_keptView && m_tree->model()->rowCount() > 0)
+        m_keptView = m_tree->viewState();
+}
+
 void TCustomerPage::RebuildCustomerList()
 {
     // Shown before the work, without running other events in the middle of it.
@@ -244,6 +252,8 @@ void TCustomerPage::RebuildCustomerList()
     m_tree->RebuildCustomerList();
     mainWindow().setStatus(QStringLiteral("Idle"));
     applyCustomerFilter();
+    if (m_keptView)
+        m_tree->restoreViewState(*std::exchange(m_keptView, std::nullopt));
 }
 
 void TCustomerPage::applyCustomerFilter()
@@ -388,10 +398,18 @@ void TCustomerPage::DeleteSelectedCustomersExecute()
             TIcon::Warning, kButtonYes | kButtonNo) != TAnswer::Yes)
         return;
     mainWindow().TakeUndoSnapshot("Delete Customers");
-    // The rows point at the records about to go.
-    m_tree->clearRows();
+    // The rows point at the records about to go: out with them first. A few
+    // rows go one by one, keeping the list as it is; many, with a rebuild.
+    const int first = m_tree->firstSelectedRow();
+    const bool removed = m_tree->removeCustomers(selected);
+    if (!removed)
+        m_tree->clearRows();
     DeleteCustomers(list(), selected);
-    RebuildCustomerList();
+    if (!removed)
+        RebuildCustomerList();
+    updateCounts();
+    // The row that followed the deleted ones takes their place.
+    m_tree->selectRow(first);
 }
 
 void TCustomerPage::CopyCustomerExecute()
@@ -493,6 +511,7 @@ void TCustomerPage::ImportFromFileExecute()
     };
     // The run adds, replaces and may restore the whole database: the rows let
     // go of the records first and are built again afterwards.
+    keepView();
     m_tree->clearRows();
     const TImportResult result = ImportCustomersFromPath(list(), request);
     if (!result.completed) {
@@ -501,6 +520,7 @@ void TCustomerPage::ImportFromFileExecute()
         return;
     }
     mainWindow().offerUndo(request.undoLabel);
+    mainWindow().changedInBulk();
     RebuildCustomerList();
     TParsingResults results(result.imported, result.duplicates, result.failed, list().Paths().dataDir,
                             &mainWindow());

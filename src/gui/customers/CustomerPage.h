@@ -1,6 +1,9 @@
 #pragma once
 
 #include "gui/app/Page.h"
+#include "gui/customers/CustomerTree.h"
+
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -14,7 +17,6 @@ namespace tv::gui {
 
 class TAddCustomerForm;
 class TCustomerFindForm;
-class TCustomerTree;
 
 // The "Customer Database" tab: the customer toolbar, the "Show:" switch and
 // the customer list, and the customer commands. The dialogs collect, the
@@ -69,6 +71,7 @@ public:
 
 private:
     void updateCounts();
+    void keepView();
     void customerAdded(TKunde* customer);
     void followCustomerForm(int result);
     void editFromReview(TKunde* customer);
@@ -83,6 +86,8 @@ private:
     // Selected when another application was chosen: selected again if the
     // filter still shows it.
     const TKunde* m_reselect = nullptr;
+    // The list as the user saw it before its records were replaced.
+    std::optional<TCustomerTree::TViewState> m_keptView;
 };
 
 } // namespace tv::gui

@@ -1,6 +1,8 @@
 #include "gui/customers/CustomerTree.h"
 
+#include "core/Kunde.h"
 #include "core/Settings.h"
+#include "core/SharewareApp.h"
 #include "gui/common/TextDrop.h"
 
 #include <QDialogButtonBox>
@@ -10,9 +12,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tv::gui {
 
@@ -119,9 +123,85 @@ void TCustomerTree::fitColumnsToContents()
     }
 }
 
+namespace {
+
+// Names one customer entry across a replacement of the records.
+std::string customerKey(const TKunde& c)
+{
+    std::string key(c.text(TKunde::kCustomerNumber));
+    for (const TKunde::Text part : {TKunde::kLastName, TKunde::kFirstName, TKunde::kEMail}) {
+        key += '\0';
+        key += c.text(part);
+    }
+    key += '\0';
+    if (c.Application())
+        key += c.Application()->Name();
+    return key;
+}
+
+} // namespace
+
+TCustomerTree::TViewState TCustomerTree::viewState() const
+{
+    TViewState state;
+    for (const TKunde* c : selectedCustomers())
+        state.selected.push_back(customerKey(*c));
+    if (const QModelIndex current = currentIndex(); current.isValid())
+        if (const TKunde* c = m_filter.customerAt(current.row()))
+            state.current = customerKey(*c);
+    if (const QModelIndex top = indexAt(QPoint(1, 1)); top.isValid())
+        if (const TKunde* c = m_filter.customerAt(top.row()))
+            state.top = customerKey(*c);
+    state.scroll = verticalScrollBar()->value();
+    return state;
+}
+
+void TCustomerTree::restoreViewState(const TViewState& state)
+{
+    std::unordered_map<std::string, int> wanted;
+    for (const std::string& key : state.selected)
+        wanted.emplace(key, -1);
+    for (const std::string* key : {&state.current, &state.top})
+        if (!key->empty())
+            wanted.emplace(*key, -1);
+    // Customer numbers first: a full key is made only for the few that match.
+    std::unordered_map<std::string, int> numbers;
+    for (const auto& [key, row] : wanted)
+        numbers.emplace(key.substr(0, key.find('\0')), 0);
+    const int rows = m_filter.rowCount();
+    for (int row = 0; row < rows && !numbers.empty(); ++row) {
+        const TKunde* c = m_filter.customerAt(row);
+        if (!numbers.count(std::string(c->text(TKunde::kCustomerNumber))))
+            continue;
+        if (const auto it = wanted.find(customerKey(*c)); it != wanted.end())
+            it->second = row;
+    }
+    const auto rowFor = [&wanted](const std::string& key) {
+        const auto it = wanted.find(key);
+        return it == wanted.end() ? -1 : it->second;
+    };
+    clearSelection();
+    QItemSelection selection;
+    for (const std::string& key : state.selected)
+        if (const int row = rowFor(key); row >= 0)
+            selection.select(m_filter.index(row, 0), m_filter.index(row, kCustomerColumnCount - 1));
+    if (const int row = rowFor(state.current); row >= 0)
+        selectionModel()->setCurrentIndex(m_filter.index(row, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (const int row = rowFor(state.top); row >= 0)
+        scrollTo(m_filter.index(row, 0), QAbstractItemView::PositionAtTop);
+    else
+        verticalScrollBar()->setValue(state.scroll);
+}
+
 void TCustomerTree::clearRows()
 {
     m_model.clear();
+}
+
+bool TCustomerTree::removeCustomers(const std::vector<TKunde*>& customers)
+{
+    return m_model.removeCustomers(customers);
 }
 
 void TCustomerTree::RefreshCustomerRow(TKunde* customer)
@@ -178,6 +258,25 @@ TKunde* TCustomerTree::selectedCustomer() const
         return m_filter.customerAt(current.row());
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? nullptr : m_filter.customerAt(rows.first().row());
+}
+
+int TCustomerTree::firstSelectedRow() const
+{
+    int first = -1;
+    for (const QModelIndex& r : selectionModel()->selectedRows())
+        if (first < 0 || r.row() < first)
+            first = r.row();
+    return first;
+}
+
+void TCustomerTree::selectRow(int row)
+{
+    const int count = m_filter.rowCount();
+    if (row < 0 || count == 0) {
+        clearSelection();
+        return;
+    }
+    SelectCustomer(m_filter.customerAt(std::min(row, count - 1)));
 }
 
 int TCustomerTree::selectedCount() const

@@ -31,10 +31,30 @@ public:
     void SelectCustomer(const TKunde* customer);
     // nullptr shows all customers.
     void SetCustomerFilter(const TSharewareApp* onlyApp);
+    // What the user sees of the list, by customers rather than by records:
+    // it survives the records being replaced (undo, a cancelled import).
+    struct TViewState
+    {
+        std::vector<std::string> selected;
+        std::string current;
+        std::string top;
+        int scroll = 0;
+    };
+    TViewState viewState() const;
+    // Selects the customers of `state` that are still there and scrolls
+    // its top row back to the top.
+    void restoreViewState(const TViewState& state);
     // Empties the list while the records behind it are replaced.
     void clearRows();
+    // Takes the customers' rows out before they are deleted; the rest keep
+    // their sort and scroll position. False when the list must be rebuilt.
+    bool removeCustomers(const std::vector<TKunde*>& customers);
 
     TKunde* selectedCustomer() const;
+    // The topmost selected row on screen, -1 for none.
+    int firstSelectedRow() const;
+    // Selects the row on screen at `row`, or the last one above it.
+    void selectRow(int row);
     int selectedCount() const;
     // The selected customers in list order.
     std::vector<TKunde*> selectedCustomers() const;

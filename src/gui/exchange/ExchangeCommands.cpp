@@ -97,6 +97,7 @@ void ImportFromOtherDatabaseExecute(TMainWindow& window)
     }
     window.keyGenerators().UpdateRegistrationCodes(*app, false, false);
     window.offerUndo(request.undoLabel);
+    window.changedInBulk();
     window.refreshPages(TChange::Records);
     TParsingResults results(result.imported, result.duplicates, result.failed, list.Paths().dataDir, &window);
     results.exec();
