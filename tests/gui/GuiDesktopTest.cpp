@@ -118,8 +118,8 @@ private slots:
         row("close", QKeySequence::Close, {QStringLiteral("Exit")});
         row("find", QKeySequence::Find, {QStringLiteral("FindCustomer")});
         row("undo", QKeySequence::Undo, {QStringLiteral("Undo")});
-        // Saving the database, where the window has such a command.
-        row("save", QKeySequence::Save, {QStringLiteral("Save")});
+        // Saving the database.
+        row("save", QKeySequence::Save, {QStringLiteral("SaveDatabase")});
         row("select all", QKeySequence::SelectAll, {});
         row("copy", QKeySequence::Copy, {});
         row("cut", QKeySequence::Cut, {});

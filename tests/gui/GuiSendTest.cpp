@@ -165,7 +165,7 @@ private slots:
         m_window->action(QStringLiteral("SendMail"))->trigger();
         QCOMPARE(m_fixture->ui.messages.size(), std::size_t(1));
         QCOMPARE(m_fixture->ui.messages[0].title, std::string("No mail to send."));
-        QCOMPARE(m_fixture->ui.messages[0].text, std::string("There are currently no queued messages"));
+        QCOMPARE(m_fixture->ui.messages[0].text, std::string("There are currently no queued messages."));
         QVERIFY(!server.saw("connect"));
     }
 

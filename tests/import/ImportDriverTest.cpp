@@ -698,7 +698,12 @@ TEST_F(ImportDriver, LogsAreForTheOwnerOnly)
     const QString failures = QDir(dir()).filePath(QString::fromLatin1(tv::kFailureLogName));
     writeFile(failures, "old");
     ::chmod(QFile::encodeName(failures).constData(), 0644);
-    import(psl("Ann", "Lee", "ann@example.com") + "this is no notification\r\n");
+    // The second run finds Ann again and fails on the text again: both logs
+    // get a line, so both are written.
+    const std::string text =
+        "From: a\r\nTo: b\r\nSubject: c\r\nDate: d\r\n" + psl("Ann", "Lee", "ann@example.com");
+    import(text);
+    import(text);
     for (const char* name : {tv::kFailureLogName, tv::kDuplicateLogName}) {
         SCOPED_TRACE(name);
         struct stat st
