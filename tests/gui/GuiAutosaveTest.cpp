@@ -120,8 +120,8 @@ int runChild(const QString& mode, const QString& dataDir)
         addCustomerByDialog(*w, QStringLiteral("Survivor"));
     } else {
         auto* churn = new QTimer(w.get());
-        int n = 0;
-        QObject::connect(churn, &QTimer::timeout, [&w, &n] {
+        // The count lives in the handler: this block ends before the loop runs.
+        QObject::connect(churn, &QTimer::timeout, [&w, n = 0]() mutable {
             setNotes(*w, QString(1000 + (n++ % 7) * 5000, QLatin1Char('n')));
             w->saveNow();
         });
