@@ -4,6 +4,7 @@
 #include "core/DatabaseFile.h"
 #include "core/Settings.h"
 #include "gui/app/CommandTable.h"
+#include "gui/app/WindowState.h"
 #include "gui/applications/ApplicationPage.h"
 #include "gui/common/GuiText.h"
 #include "gui/common/ProgressForm.h"
@@ -35,13 +36,6 @@
 namespace tv::gui {
 
 namespace {
-
-int settingInt(const TApplicationList& list, int index, int fallback)
-{
-    bool ok = false;
-    const int v = QString::fromStdString(list.Setting(index)).toInt(&ok);
-    return ok ? v : fallback;
-}
 
 std::unique_ptr<TApplicationList> makeList(TMainWindow::Options& options, IProgress* progress)
 {

@@ -17,14 +17,14 @@
 
 namespace tv::gui {
 
-namespace {
-
 int settingInt(const TApplicationList& list, int index, int fallback)
 {
     bool ok = false;
     const int v = QString::fromStdString(list.Setting(index)).toInt(&ok);
     return ok ? v : fallback;
 }
+
+namespace {
 
 // Room for the window manager's title bar and borders, which are not known
 // before the window is first shown.

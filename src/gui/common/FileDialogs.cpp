@@ -27,6 +27,16 @@ void prepareSave(QFileDialog& dlg, const QString& objectName, const QString& suf
     dlg.setDefaultSuffix(suffix);
 }
 
+// An open dialog for an existing file; `suffix`, if any, completes a typed name.
+void prepareOpen(QFileDialog& dlg, const QString& objectName, const QString& suffix = QString())
+{
+    dlg.setObjectName(objectName);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (!suffix.isEmpty())
+        dlg.setDefaultSuffix(suffix);
+}
+
 } // namespace
 
 bool TFileDialogs::takeScripted(QString& name)
@@ -43,10 +53,7 @@ QString TFileDialogs::openDatabase(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), folder, kFilter);
-    dlg.setObjectName(QStringLiteral("openDatabaseDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("zov"));
+    prepareOpen(dlg, QStringLiteral("openDatabaseDialog"), QStringLiteral("zov"));
     return chosenFile(dlg);
 }
 
@@ -66,9 +73,7 @@ QString TFileDialogs::openKeyGenerator(QWidget* parent, const QString& folder)
     // "DLL" is what the program calls the author's library everywhere; here
     // it is a shared object.
     QFileDialog dlg(parent, QString(), folder, QStringLiteral("DLL (*.so);;All Files (*)"));
-    dlg.setObjectName(QStringLiteral("OpenDialog2"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    prepareOpen(dlg, QStringLiteral("openCustomerFileDialog"));
     return chosenFile(dlg);
 }
 
@@ -78,9 +83,7 @@ QString TFileDialogs::openLetter(QWidget* parent, const QString& folder)
         return name;
     QFileDialog dlg(parent, QStringLiteral("Load Letter"), folder,
                     QStringLiteral("Rich Text Format (*.rtf);;Text (*.txt)"));
-    dlg.setObjectName(QStringLiteral("OpenLetterDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    prepareOpen(dlg, QStringLiteral("OpenLetterDialog"));
     return chosenFile(dlg);
 }
 
@@ -113,10 +116,7 @@ QString TFileDialogs::saveTextFile(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), folder, QStringLiteral("Textfile (*.txt)"));
-    dlg.setObjectName(QStringLiteral("SaveTextDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
+    prepareSave(dlg, QStringLiteral("SaveTextDialog"), QStringLiteral("txt"));
     return chosenFile(dlg);
 }
 
@@ -135,10 +135,7 @@ QString TFileDialogs::savePicture(QWidget* parent, const QString& folder)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), folder, QStringLiteral("PNG Picture (*.png)"));
-    dlg.setObjectName(QStringLiteral("SavePictureDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("png"));
+    prepareSave(dlg, QStringLiteral("SavePictureDialog"), QStringLiteral("png"));
     return chosenFile(dlg);
 }
 
@@ -147,10 +144,7 @@ QString TFileDialogs::openStationery(QWidget* parent)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), QString(), QStringLiteral("Stationery (*.sta)"));
-    dlg.setObjectName(QStringLiteral("OpenStationeryDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("sta"));
+    prepareOpen(dlg, QStringLiteral("OpenStationeryDialog"), QStringLiteral("sta"));
     return chosenFile(dlg);
 }
 
@@ -159,10 +153,7 @@ QString TFileDialogs::saveStationery(QWidget* parent)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), QString(), QStringLiteral("Stationery (*.sta)"));
-    dlg.setObjectName(QStringLiteral("SaveStationeryDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("sta"));
+    prepareSave(dlg, QStringLiteral("SaveStationeryDialog"), QStringLiteral("sta"));
     return chosenFile(dlg);
 }
 
@@ -171,9 +162,7 @@ QString TFileDialogs::openAttachment(QWidget* parent, const QString& current)
     if (QString name; takeScripted(name))
         return name;
     QFileDialog dlg(parent, QString(), current, QStringLiteral("All Files (*)"));
-    dlg.setObjectName(QStringLiteral("AttachmentDialog"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    prepareOpen(dlg, QStringLiteral("AttachmentDialog"));
     return chosenFile(dlg);
 }
 

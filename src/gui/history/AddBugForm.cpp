@@ -1,7 +1,7 @@
 #include "gui/history/AddBugForm.h"
 
 #include "gui/common/GuiText.h"
-#include "gui/common/Help.h"
+#include "gui/history/HistoryCommon.h"
 #include "history/HistoryLists.h"
 
 #include <QComboBox>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -79,13 +78,7 @@ TAddBugForm::TAddBugForm(QWidget* parent) : QDialog(parent)
     m_descriptionLabel = label(m_description);
     m_descriptionLabel->setWordWrap(true);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { THelp::showTopic(QStringLiteral("IDH_Tabsheet_Bug_Database")); });
+    QDialogButtonBox* buttons = addDialogButtons(this, QStringLiteral("IDH_Tabsheet_Bug_Database"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(m_reportedForLabel, 0, 0);

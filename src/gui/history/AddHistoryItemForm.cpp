@@ -2,14 +2,13 @@
 
 #include "core/DayNumber.h"
 #include "gui/common/GuiText.h"
-#include "gui/common/Help.h"
+#include "gui/history/HistoryCommon.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tv::gui {
@@ -29,13 +28,7 @@ TAddHistoryItemForm::TAddHistoryItemForm(QWidget* parent) : QDialog(parent)
     m_notes->setObjectName(QStringLiteral("notesMemo"));
     m_notes->setTabChangesFocus(true);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { THelp::showTopic(QStringLiteral("IDH_Tabsheet_Version_History")); });
+    QDialogButtonBox* buttons = addDialogButtons(this, QStringLiteral("IDH_Tabsheet_Version_History"));
 
     auto* layout = new QVBoxLayout(this);
     auto labelled = [this, layout](const QString& caption, QWidget* field) {

@@ -1,8 +1,12 @@
 #include "gui/history/HistoryCommon.h"
 
 #include "gui/MainWindow.h"
+#include "gui/common/Help.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace tv::gui {
 
@@ -40,6 +44,18 @@ TListKey listKeyOf(const QEvent* event)
     default:
         return TListKey::None;
     }
+}
+
+QDialogButtonBox* addDialogButtons(QDialog* dialog, const QString& helpTopic)
+{
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog,
+                     [helpTopic] { THelp::showTopic(helpTopic); });
+    return buttons;
 }
 
 } // namespace tv::gui

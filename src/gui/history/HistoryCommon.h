@@ -2,7 +2,10 @@
 
 #include "history/HistoryEditor.h"
 
+class QDialog;
+class QDialogButtonBox;
 class QEvent;
+class QString;
 
 namespace tv::gui {
 
@@ -25,5 +28,9 @@ enum class TListKey
     Delete
 };
 TListKey listKeyOf(const QEvent* event);
+
+// The OK, Cancel and Help buttons of the item and bug dialogs; Help opens
+// `helpTopic`.
+QDialogButtonBox* addDialogButtons(QDialog* dialog, const QString& helpTopic);
 
 } // namespace tv::gui
