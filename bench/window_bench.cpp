@@ -82,12 +82,14 @@ QByteArray twoOrders()
     for (const char* who : {"anna", "bert"}) {
         all +=
             "*** Transaction Identification ***\r\nRegNow OrderID: RN-1\r\nDate: Tue Mar 05 10:11:12 2002\r\n"
-            "Product Name: Product 1\r\nQuantity: 1\r\nSubTotal: $19.95\r\nTotal: $19.95\r\n"
+            "Product Name: Product 1\r\nQuantity: 1\r\nSubTotal: $19.95\r\nTotal: $19.95\r\nRegcode: R-1\r\n"
             "*** Customer Information ***\r\nFirst Name: ";
         all += who;
-        all += "\r\nLast Name: Imported\r\nCity: London\r\nCountry: UK\r\nEmail Address: ";
+        all += "\r\nLast Name: Imported\r\nAddress1: 1 High Street\r\nAddress2: \r\nCity: London\r\n"
+               "State/Province: \r\nZip/Postal Code: SW1A 1AA\r\nCountry: UK\r\nPhone: +44 20 7946 0000\r\n"
+               "Email Address: ";
         all += who;
-        all += "@example.com\r\n\r\n";
+        all += "@example.com\r\nHeard About: a friend\r\n\r\n";
     }
     return all;
 }

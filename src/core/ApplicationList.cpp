@@ -349,14 +349,10 @@ void TApplicationList::adopt(TDatabaseContents&& file, bool showProgress)
 void TApplicationList::WriteSnapshot(const std::string& label)
 {
     m_snapshotLabel = label;
-    if (CurrentImage)
-        if ((m_snapshot = CurrentImage()))
-            return;
-    auto data = std::make_shared<std::string>();
-    TStreamWriter out(*data);
-    WriteDatabase(out, false);
-    out.flush();
-    m_snapshot = std::move(data);
+    // The old image goes first: two at once would double the peak.
+    m_snapshot.reset();
+    m_snapshotMarks.clear();
+    m_snapshot = std::make_shared<const std::string>(TDatabaseFile::Image(*this, false, &m_snapshotMarks));
 }
 
 bool TApplicationList::RestoreSnapshot()

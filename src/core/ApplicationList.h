@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SharewareApp.h"
 #include "core/Stationery.h"
+#include "core/Stream.h"
 #include "core/UserInterface.h"
 
 #include <QString>
@@ -131,12 +132,16 @@ public:
     // --- undo ----------------------------------------------------------------
     void WriteSnapshot(const std::string& label);
     bool RestoreSnapshot();
+    // The snapshot's bytes and where its customers begin in them.
+    const std::shared_ptr<const std::string>& Snapshot() const { return m_snapshot; }
+    const std::vector<TWriteMark>& SnapshotMarks() const { return m_snapshotMarks; }
     bool HasSnapshot() const { return m_snapshot != nullptr; }
     // After a database from elsewhere replaced this one: the snapshot would
     // bring back an older state over it.
     void DiscardSnapshot()
     {
         m_snapshot.reset();
+        m_snapshotMarks.clear();
         m_snapshotLabel.clear();
     }
     const std::string& SnapshotLabel() const { return m_snapshotLabel; }
@@ -153,15 +158,13 @@ public:
     std::function<void(TSharewareApp&, bool showProgress)> ApplicationRead;
     // After a successful live read.
     std::function<void()> DatabaseReplaced;
-    // An image (the bytes WriteDatabase makes) of the database as it is now,
-    // or nullptr: a snapshot shares it instead of writing the database again.
-    std::function<std::shared_ptr<const std::string>()> CurrentImage;
 
     // Set when "Country Codes.txt" is missing: the program must shut down.
     bool ShutdownRequested() const { return m_shutdownRequested; }
 
     // --- bookkeeping, called by applications ------------------------------------
     void customerAdded(TKunde* c) { m_allCustomers.append(c); }
+    void customerInserted(TKunde* c, const TKunde* before) { m_allCustomers.insertBefore(c, before); }
     void customerRemoved(TKunde* c) { m_allCustomers.remove(c); }
     void customersRemoved(const TSharewareApp* app);
     void customerKeyChanging(TKunde* c) { m_allCustomers.keyChanging(c); }
@@ -189,6 +192,7 @@ private:
     TStationeryList m_stationeries;
     TOutBox m_outbox;
     std::shared_ptr<const std::string> m_snapshot;
+    std::vector<TWriteMark> m_snapshotMarks;
     std::string m_snapshotLabel;
     std::string m_loadedFamily;
     std::string m_loadedVersion;

@@ -49,11 +49,34 @@ TCustomerIndex& TCustomerSet::index(TCustomerKey key) const
 
 void TCustomerSet::append(TKunde* c)
 {
-    setSeq(c, m_nextSeq++);
+    setSeq(c, m_nextSeq);
+    m_nextSeq += kSeqGap;
     m_items.push_back(c);
     m_byEmail.add(c);
     m_byNumber.add(c);
     m_byName.add(c);
+}
+
+void TCustomerSet::insertBefore(TKunde* c, const TKunde* before)
+{
+    const long at = before ? indexOf(before) : -1;
+    if (at < 0) {
+        append(c);
+        return;
+    }
+    // Between its neighbours' numbers while there is room, which keeps the
+    // indexes; otherwise everything is numbered afresh.
+    const std::uint64_t prev = at > 0 ? seqOf(m_items[static_cast<std::size_t>(at - 1)]) : 0;
+    const std::uint64_t next = seqOf(before);
+    m_items.insert(m_items.begin() + at, c);
+    if (next - prev > 1) {
+        setSeq(c, prev + (next - prev) / 2);
+        m_byEmail.add(c);
+        m_byNumber.add(c);
+        m_byName.add(c);
+        return;
+    }
+    reorder(std::move(m_items));
 }
 
 long TCustomerSet::indexOf(const TKunde* c) const
@@ -101,9 +124,11 @@ void TCustomerSet::clear()
 void TCustomerSet::reorder(std::vector<TKunde*> newOrder)
 {
     m_items = std::move(newOrder);
-    m_nextSeq = 1;
-    for (TKunde* c : m_items)
-        setSeq(c, m_nextSeq++);
+    m_nextSeq = kSeqGap;
+    for (TKunde* c : m_items) {
+        setSeq(c, m_nextSeq);
+        m_nextSeq += kSeqGap;
+    }
     m_byEmail.drop();
     m_byNumber.drop();
     m_byName.drop();

@@ -34,6 +34,8 @@ public:
     TKunde* at(std::size_t i) const { return i < m_items.size() ? m_items[i] : nullptr; }
 
     void append(TKunde* c);
+    // Puts `c` in front of `before`, or at the end when `before` is not here.
+    void insertBefore(TKunde* c, const TKunde* before);
     // Position of `c`, or -1.
     long indexOf(const TKunde* c) const;
     bool remove(TKunde* c);
@@ -61,7 +63,9 @@ private:
 
     Kind m_kind;
     std::vector<TKunde*> m_items;
-    std::uint64_t m_nextSeq = 1;
+    // Sequence numbers leave room between neighbours for an insertion.
+    static constexpr std::uint64_t kSeqGap = 1 << 16;
+    std::uint64_t m_nextSeq = kSeqGap;
     mutable TCustomerIndex m_byEmail;
     mutable TCustomerIndex m_byNumber;
     mutable TCustomerIndex m_byName;

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -304,12 +305,20 @@ bool TDatabaseFile::CheckIntegrity(const TPaths& paths, const QString& path, std
     return true;
 }
 
-std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress)
+std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress,
+                                 std::vector<TWriteMark>* marks)
 {
+    // The next image is about as big as the last: growing the string step by
+    // step would copy a large database several times over.
+    static std::atomic<std::size_t> lastSize{0};
     std::string image;
+    const std::size_t hint = lastSize.load();
+    image.reserve(hint + hint / 16 + 4096);
     TStreamWriter out(image);
+    out.setMarks(marks);
     Write(list, out, showProgress);
     out.flush();
+    lastSize.store(image.size());
     return image;
 }
 

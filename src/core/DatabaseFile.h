@@ -4,6 +4,7 @@
 #include "core/OutBox.h"
 #include "core/SharewareApp.h"
 #include "core/Stationery.h"
+#include "core/Stream.h"
 
 #include <QString>
 
@@ -55,7 +56,9 @@ public:
     bool Save(const QString& path, std::string* error);
     // The bytes Write produces: a consistent picture of the list that a
     // worker thread can save while the list changes on.
-    static std::string Image(const TApplicationList& list, bool showProgress);
+    // With `marks`, notes where each application's customers and each customer begin.
+    static std::string Image(const TApplicationList& list, bool showProgress,
+                             std::vector<TWriteMark>* marks = nullptr);
     // Save's file work for an image taken before: check, backup, write,
     // flush and rename. Touches no list, so it may run on any thread.
     static bool SaveImage(const TPaths& paths, const QString& path, const std::string& image,

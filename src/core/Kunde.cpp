@@ -5,6 +5,8 @@
 #include "core/SharewareApp.h"
 #include "core/Stream.h"
 
+#include <cstring>
+
 namespace tv {
 
 namespace {
@@ -185,28 +187,69 @@ void TKunde::setCardField(std::size_t index, std::string_view value)
     setText(kCreditCardData, joined);
 }
 
+namespace {
+
+char* put32(char* p, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int k = 0; k < 4; ++k)
+        *p++ = static_cast<char>((u >> (8 * k)) & 0xff);
+    return p;
+}
+
+} // namespace
+
 void TKunde::WriteBlock(TStreamWriter& out) const
 {
     // Values a reader would replace are written as it would read them, so that
     // every file this program writes reads back to the same bytes.
+    std::array<std::string_view, kTextCount> texts;
+    // Texts, then the flag, four numbers and the status word.
+    std::size_t size = 1 + 4 * 4 + 4;
     for (int t = 0; t < kTextCount; ++t) {
-        const auto v = text(static_cast<Text>(t));
+        auto v = text(static_cast<Text>(t));
         if (t == kCurrency && v.empty())
-            out.writeString(kCurrencyDollar);
+            v = kCurrencyDollar;
         else if (t == kCreditCardData && v.size() < 4)
-            out.writeString("\\\\\\\\");
-        else
-            out.writeString(v);
+            v = "\\\\\\\\";
+        // Cut as TStreamWriter::writeString cuts.
+        if (v.size() >= static_cast<std::size_t>(kRecordStringLimit))
+            v = v.substr(0, static_cast<std::size_t>(kRecordStringLimit) - 1);
+        texts[static_cast<std::size_t>(t)] = v;
+        size += 4 + v.size();
     }
+    const auto licenceByte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_licenses) & 0xff);
+    // An image in memory (every save and undo snapshot) takes the block in one
+    // piece: a write call per field made a large database slow to save.
+    if (char* p = out.extendMemory(size)) {
+        for (const std::string_view v : texts) {
+            p = put32(p, static_cast<std::int32_t>(v.size()));
+            if (!v.empty())
+                std::memcpy(p, v.data(), v.size());
+            p += v.size();
+        }
+        *p++ = m_newsletter ? 1 : 0;
+        p = put32(p, m_licenses);
+        p = put32(p, m_promisedToPayDate);
+        p = put32(p, m_registrationDate);
+        // Status code, two zero bytes, then the lowest byte of the licence count.
+        *p++ = static_cast<char>(m_status);
+        *p++ = 0;
+        *p++ = 0;
+        *p++ = static_cast<char>(licenceByte);
+        put32(p, m_priceCents);
+        return;
+    }
+    for (const std::string_view v : texts)
+        out.writeString(v);
     out.writeFlag(m_newsletter);
     out.writeInt32(m_licenses);
     out.writeInt32(m_promisedToPayDate);
     out.writeInt32(m_registrationDate);
-    // Status code, two zero bytes, then the lowest byte of the licence count.
     out.writeByte(m_status);
     out.writeByte(0);
     out.writeByte(0);
-    out.writeByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_licenses) & 0xff));
+    out.writeByte(licenceByte);
     out.writeInt32(m_priceCents);
 }
 
@@ -214,7 +257,10 @@ void TKunde::ReadBlock(TStreamReader& in)
 {
     // Texts are read straight into the shared buffer, without index updates:
     // a customer is read before it is added to its application.
-    std::string texts;
+    // One scratch buffer for every customer read, so that the texts cost one
+    // allocation of their exact size rather than one per doubling.
+    thread_local std::string texts;
+    texts.clear();
     std::array<std::uint32_t, kTextCount> ends{};
     for (int t = 0; t < kTextCount; ++t) {
         in.appendString(texts);
@@ -229,7 +275,7 @@ void TKunde::ReadBlock(TStreamReader& in)
 
     const bool wasAttached = m_attached;
     m_attached = false;
-    m_texts = std::move(texts);
+    m_texts.assign(texts);
     m_texts.shrink_to_fit();
     m_ends = ends;
     m_newsletter = newsletter;
@@ -244,6 +290,16 @@ void TKunde::ReadBlock(TStreamReader& in)
     if (text(kCreditCardData).size() < 4)
         setText(kCreditCardData, "\\\\\\\\");
     m_attached = wasAttached;
+}
+
+void TKunde::RestoreBlock(TStreamReader& in)
+{
+    const bool indexed = m_attached && m_owner;
+    if (indexed)
+        m_owner->customerKeyChanging(this);
+    ReadBlock(in);
+    if (indexed)
+        m_owner->customerKeyChanged(this);
 }
 
 } // namespace tv

@@ -217,6 +217,8 @@ public:
 
     void WriteBlock(TStreamWriter& out) const;
     void ReadBlock(TStreamReader& in);
+    // ReadBlock for a customer in its lists: their indexes follow the new texts.
+    void RestoreBlock(TStreamReader& in);
 
     // Bookkeeping of the containers that index this customer.
     std::uint64_t appSeq() const

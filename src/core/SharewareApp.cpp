@@ -96,6 +96,20 @@ TKunde* TSharewareApp::AddCustomer(std::unique_ptr<TKunde> customer)
     return c;
 }
 
+TKunde* TSharewareApp::InsertCustomer(std::unique_ptr<TKunde> customer, const TKunde* before)
+{
+    const long at = before ? m_customers.indexOf(before) : -1;
+    if (at < 0)
+        return AddCustomer(std::move(customer));
+    TKunde* c = customer.get();
+    m_owned.insert(m_owned.begin() + at, std::move(customer));
+    m_customers.insertBefore(c, before);
+    c->setAttached(true);
+    if (m_list)
+        m_list->customerInserted(c, before);
+    return c;
+}
+
 bool TSharewareApp::DeleteCustomerAt(std::size_t index)
 {
     if (index >= m_customers.size())
@@ -236,11 +250,14 @@ void TSharewareApp::WriteBlock(TStreamWriter& out, bool showProgress) const
 
     const auto& customers = m_customers.items();
     out.writeInt32(static_cast<std::int32_t>(customers.size()));
+    out.mark(this);
     for (std::size_t i = 0; i < customers.size(); ++i) {
         if (showProgress && i % 10 == 0)
             progress(i, customers.size(), ": Saving Customers");
+        out.mark(customers[i]);
         customers[i]->WriteBlock(out);
     }
+    out.mark(nullptr);
 
     out.writeInt32(static_cast<std::int32_t>(m_history.size()));
     for (std::size_t i = 0; i < m_history.size(); ++i) {

@@ -133,6 +133,8 @@ public:
     long IndexOfCustomer(const TKunde* c) const { return m_customers.indexOf(c); }
     // Takes ownership; the customer also enters AllCustomers.
     TKunde* AddCustomer(std::unique_ptr<TKunde> customer);
+    // Like AddCustomer, but in front of `before` (at the end when it is not here).
+    TKunde* InsertCustomer(std::unique_ptr<TKunde> customer, const TKunde* before);
     bool DeleteCustomerAt(std::size_t index);
     void DeleteCustomer(TKunde* customer);
     long FindCustomer(const std::string& firstName, const std::string& lastName,

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QIODevice;
 
@@ -88,6 +89,13 @@ private:
     const char* m_block = "database";
 };
 
+// Where a record's block begins in a memory image (see TStreamWriter::mark).
+struct TWriteMark
+{
+    const void* record; // null ends a run of marked records
+    std::size_t offset;
+};
+
 // Writes the field encodings into a device or a memory string, buffered.
 class TStreamWriter
 {
@@ -108,9 +116,30 @@ public:
     // Pushes buffered bytes to the device; raises on a write error.
     void flush();
 
+    // Room for `n` more bytes at the end of a memory image, for a record that
+    // writes itself in one piece; null when writing to a device.
+    char* extendMemory(std::size_t n)
+    {
+        if (!m_memory)
+            return nullptr;
+        const std::size_t at = m_memory->size();
+        m_memory->resize(at + n);
+        return m_memory->data() + at;
+    }
+
+    // A memory writer can note where records begin, so that one record's
+    // bytes can later be found in the image without reading it.
+    void setMarks(std::vector<TWriteMark>* marks) { m_marks = m_memory ? marks : nullptr; }
+    void mark(const void* record)
+    {
+        if (m_marks)
+            m_marks->push_back({record, m_memory->size()});
+    }
+
 private:
     QIODevice* m_device = nullptr;
     std::string* m_memory = nullptr;
+    std::vector<TWriteMark>* m_marks = nullptr;
     std::string m_buffer;
 };
 

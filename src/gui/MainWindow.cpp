@@ -6,6 +6,7 @@
 #include "gui/app/CommandTable.h"
 #include "gui/app/WindowState.h"
 #include "gui/applications/ApplicationPage.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/GuiText.h"
 #include "gui/common/ProgressForm.h"
 #include "gui/customers/CustomerPage.h"
@@ -110,7 +111,6 @@ TMainWindow::TMainWindow(Options options)
     };
     hooks.failed = [this](const std::string& error) { reportSaveFailure(autoSavePath(), error); };
     m_autosave = new TAutosave(this, m_list->Paths(), autoSavePath(), std::move(hooks));
-    m_list->CurrentImage = [this] { return m_autosave->cleanImage(); };
     watchPageEdits();
 
     auto* f1 = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
@@ -128,7 +128,6 @@ TMainWindow::~TMainWindow()
     // may call back into a page once the first is gone.
     m_list->BeforeSave = nullptr;
     m_list->DatabaseReplaced = nullptr;
-    m_list->CurrentImage = nullptr;
     m_keyGenerators->RefreshViews = nullptr;
     m_keyGenerators->ShowDetails = nullptr;
     m_tabs->disconnect(this);
@@ -380,10 +379,11 @@ void TMainWindow::closeEvent(QCloseEvent* event)
     m_closed = true;
     // Waits for a running write, then writes what is left.
     std::string error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    showStatusNow(QStringLiteral("Saving database to disk..."));
-    const bool saved = m_autosave->finish(&error);
-    QApplication::restoreOverrideCursor();
+    const bool saved = [&] {
+        const TBusyCursor busy;
+        showStatusNow(QStringLiteral("Saving database to disk..."));
+        return m_autosave->finish(&error);
+    }();
     if (!saved)
         reportSaveFailure(autoSavePath(), error);
     if (!saved && m_ui->ask("Tallyvane",

@@ -145,8 +145,14 @@ TImportResult TImportRun::run(std::string text)
 
     // Everything below may change the database; a cancel puts it back.
     m_list.WriteSnapshot(m_request.undoLabel);
+    const auto restore = [this] {
+        if (m_request.restoreSnapshot)
+            m_request.restoreSnapshot();
+        else
+            m_list.RestoreSnapshot();
+    };
     const auto cancel = [&] {
-        m_list.RestoreSnapshot();
+        restore();
         TImportResult r;
         r.cancelled = true;
         return finish(r);
@@ -188,7 +194,7 @@ TImportResult TImportRun::run(std::string text)
                       m_request.delimited ? TService::Delimited : RecognizeService(notification));
         }
     } catch (...) {
-        m_list.RestoreSnapshot();
+        restore();
         if (p)
             p->end();
         throw;

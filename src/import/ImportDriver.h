@@ -39,6 +39,9 @@ struct TImportRequest
     QString logDir;
     // The undo snapshot taken before anything changes; a cancelled run restores it.
     std::string undoLabel = "Import From File";
+    // Restores the snapshot after a cancel or an error, for a caller that must
+    // let go of the records first; by default the list restores it itself.
+    std::function<void()> restoreSnapshot;
     // Runs after a completed import, to generate the codes of customers that have none. Nothing by default.
     std::function<void(TSharewareApp&)> updateRegistrationCodes;
 };

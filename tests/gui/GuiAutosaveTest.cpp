@@ -113,7 +113,11 @@ int runChild(const QString& mode, const QString& dataDir)
         return 2;
     w->autosave().setIntervals(100, 1000);
     if (mode == QLatin1String("add")) {
-        QObject::connect(&w->autosave(), &TAutosave::written, [](bool ok) {
+        // Only a write with nothing left to save holds the customer: one the
+        // start-up began may end after the customer was added.
+        QObject::connect(&w->autosave(), &TAutosave::written, [&w](bool ok) {
+            if (ok && w->autosave().dirty())
+                return;
             std::printf(ok ? "saved\n" : "failed\n");
             std::fflush(stdout);
         });

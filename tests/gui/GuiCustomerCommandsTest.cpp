@@ -69,8 +69,8 @@ private slots:
     void cleanup() { TClock::setFixed(QDateTime()); }
 
     // Undo puts back the very bytes the database had before the command,
-    // whether its snapshot shares the autosave's image (saved) or writes
-    // the database itself (changed since the last save).
+    // whether it was saved before the command or changed since the last save,
+    // and the list shows the customers as they are again.
     void undoRestoresTheDatabaseAsItWas_data()
     {
         QTest::addColumn<QString>("command");
@@ -99,10 +99,10 @@ private slots:
         if (saved) {
             w->saveNow();
             w->autosave().waitForWrite();
-            QVERIFY(w->autosave().cleanImage());
+            QVERIFY(!w->autosave().dirty());
         } else {
             w->changed();
-            QVERIFY(!w->autosave().cleanImage());
+            QVERIFY(w->autosave().dirty());
         }
         const std::string before = TDatabaseFile::Image(w->list(), false);
         w->customerPage().customerTree()->SelectCustomer(bob);
@@ -146,7 +146,13 @@ private slots:
         QVERIFY(w->action(QStringLiteral("Undo"))->isEnabled());
         w->action(QStringLiteral("Undo"))->trigger();
         QVERIFY(TDatabaseFile::Image(w->list(), false) == before);
-        QCOMPARE(w->customerPage().customerTree()->model()->rowCount(), 3);
+        // The rows show the customers as they are again, whichever way the undo went.
+        QAbstractItemModel* rows = w->customerPage().customerTree()->model();
+        QStringList shown;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            shown << rows->index(row, kColFirstName).data().toString();
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}));
     }
 
     void addingAnUnregisteredCustomerStoresNoPriceAndSelectsHim()

@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(firstNames(filter), expected);
     }
 
-    void filterHidesOtherApplicationsAndAppendedRowsStayAtTheEnd()
+    void filterHidesOtherApplicationsAndNewRowsGoWhereTheSortPutsThem()
     {
         TScriptedUserInterface ui;
         auto list = makeList(&ui);
@@ -252,13 +252,52 @@ private slots:
         QCOMPARE(model.rowCount(), 3);
         model.refreshCustomer(addCustomer(a, {"Aa", "010203-4", 1, 1}));
         model.refreshCustomer(addCustomer(b, {"Ab", "010203-5", 1, 1}));
-        QCOMPARE(firstNames(filter), (QStringList{"Bo", "Cy", "Aa"}));
-        filter.sort(kColFirstName, Qt::AscendingOrder);
         QCOMPARE(firstNames(filter), (QStringList{"Aa", "Bo", "Cy"}));
         filter.setOnlyApplication(nullptr);
         QCOMPARE(firstNames(filter), (QStringList{"Aa", "Ab", "Al", "Bo", "Cy"}));
     }
-    void aRebuildPutsAppendedRowsInPlace()
+
+    // Rows added, changed and taken out one by one keep the list sorted by
+    // every column sorted so far, and the next sort agrees with a fresh one.
+    void rowsKeepTheirSortedPlaceThroughAddEditAndDelete()
+    {
+        TScriptedUserInterface ui;
+        auto list = makeList(&ui);
+        TSharewareApp* a = list->AddApplication("Alpha");
+        std::vector<TKunde*> people;
+        for (const char* name : {"Lee", "Ray", "Orr", "lee", "Kay"})
+            people.push_back(addCustomer(a, {name, "010203-1", 1, 1}));
+        TCustomerListModel model(*list);
+        TCustomerFilterModel filter(model);
+        model.rebuild();
+        filter.sort(kColLicenses, Qt::AscendingOrder);
+        filter.sort(kColFirstName, Qt::DescendingOrder);
+        QCOMPARE(firstNames(filter), (QStringList{"Ray", "Orr", "lee", "Lee", "Kay"}));
+        model.refreshCustomer(addCustomer(a, {"Mann", "010203-2", 5, 1}));
+        QCOMPARE(firstNames(filter), (QStringList{"Ray", "Orr", "Mann", "lee", "Lee", "Kay"}));
+        people[1]->SetFirstName("Abe");
+        people[1]->SetLicenses(0);
+        model.refreshCustomers({people[1], people[4]});
+        QCOMPARE(firstNames(filter), (QStringList{"Orr", "Mann", "lee", "Lee", "Kay", "Abe"}));
+        QVERIFY(model.removeCustomers({people[0], people[3]}));
+        a->DeleteCustomer(people[0]);
+        a->DeleteCustomer(people[3]);
+        model.refreshCustomer(addCustomer(a, {"Lo", "010203-3", 2, 1}));
+        QCOMPARE(firstNames(filter), (QStringList{"Orr", "Mann", "Lo", "Kay", "Abe"}));
+        // The other column sorted before kept its order through all of it.
+        filter.sort(kColLicenses, Qt::AscendingOrder);
+        const std::vector<int> kept = model.sortRanks(kColLicenses);
+        TCustomerListModel fresh(*list);
+        fresh.rebuild();
+        const std::vector<int>& computed = fresh.sortRanks(kColLicenses);
+        for (int x = 0; x < model.rowCount(); ++x)
+            for (int y = 0; y < model.rowCount(); ++y)
+                QCOMPARE(kept[std::size_t(x)] < kept[std::size_t(y)],
+                         computed[std::size_t(fresh.rowOf(model.customerAt(x)))] <
+                             computed[std::size_t(fresh.rowOf(model.customerAt(y)))]);
+        QCOMPARE(firstNames(filter).first(), QStringLiteral("Abe"));
+    }
+    void aNewRowTakesItsSortedPlaceInTheWindow()
     {
         TGuiFixture f;
         auto w = f.startWithApplication(QStringLiteral("Alpha"));
@@ -269,7 +308,7 @@ private slots:
         tree->setSortState(kColFirstName, 1);
         w->customerPage().RebuildCustomerList();
         tree->RefreshCustomerRow(addCustomer(alpha, {"Al", "010203-3", 1, 1}));
-        QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Bo", "Cy", "Al"}));
+        QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Al", "Bo", "Cy"}));
         w->customerPage().RebuildCustomerList();
         QCOMPARE(firstNames(tree->filterModel()), (QStringList{"Al", "Bo", "Cy"}));
         w->customerPage().allCustomersSwitch()->setChecked(true);

@@ -1,6 +1,7 @@
 #include "gui/app/Autosave.h"
 
 #include "core/DatabaseFile.h"
+#include "core/FreeMemory.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -125,7 +126,6 @@ bool TAutosave::saveNow()
     m_again = false;
     auto image = std::make_shared<const std::string>(m_hooks.image());
     m_dirty = false;
-    m_image = image;
     if (alreadyWritten(*image))
         return false;
     m_writingHash = hashOf(*image);
@@ -145,6 +145,8 @@ bool TAutosave::saveNow()
 
 void TAutosave::writeEnded(bool ok, const std::string& error)
 {
+    // The worker has let go of its image.
+    ReturnFreeMemory();
     if (ok) {
         m_writtenHash = m_writingHash;
         m_writtenSize = m_writingSize;
@@ -188,8 +190,7 @@ bool TAutosave::finish(std::string* error)
     stop();
     waitForWrite();
     m_again = false;
-    m_image = std::make_shared<const std::string>(m_hooks.image());
-    const std::string& image = *m_image;
+    const std::string image = m_hooks.image();
     if (alreadyWritten(image)) {
         m_dirty = false;
         return true;

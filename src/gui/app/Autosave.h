@@ -68,9 +68,6 @@ public:
     bool finish(std::string* error);
 
     bool dirty() const { return m_dirty; }
-    // The last image taken while nothing has changed since, else nullptr: an
-    // undo snapshot shares it instead of writing the database once more.
-    std::shared_ptr<const std::string> cleanImage() const { return m_dirty ? nullptr : m_image; }
     bool writing() const { return m_saver.Running(); }
     // Blocks until the running write is over (tests, closing).
     void waitForWrite();
@@ -97,7 +94,6 @@ private:
     // A change came while a write ran: another save follows it.
     bool m_again = false;
     bool m_lastFailed = false;
-    std::shared_ptr<const std::string> m_image;
     // Identifies the image last written, so that an unchanged database is not written again.
     std::size_t m_writtenHash = 0;
     std::size_t m_writtenSize = 0;

@@ -1,9 +1,12 @@
 #include "gui/app/GeneralCommands.h"
 
+#include "core/FreeMemory.h"
 #include "gui/MainWindow.h"
 #include "gui/applications/ApplicationPage.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/FileDialogs.h"
 #include "gui/common/Help.h"
+#include "gui/customers/CustomerPage.h"
 #include "gui/settings/OptionsForm.h"
 #include "gui/tools/DownloadTimeForm.h"
 #include "mail/SendJournal.h"
@@ -24,6 +27,14 @@ void UndoExecute(TMainWindow& window)
     window.withdrawUndo();
     if (!list.HasSnapshot())
         return;
+    const TBusyCursor busy;
+    // A command on customers alone is undone on those customers: the rest of
+    // a large database stays as it is.
+    if (window.customerPage().rollBackCustomers()) {
+        window.changed();
+        ReturnFreeMemory();
+        return;
+    }
     // The pages point at records the snapshot replaces; a read may paint.
     window.releaseRecords();
     list.RestoreSnapshot();
@@ -33,6 +44,7 @@ void UndoExecute(TMainWindow& window)
     if (!list.CurrentApplication())
         list.SetCurrentApplication(list.GetApplication(0));
     window.databaseReplaced();
+    ReturnFreeMemory();
 }
 
 // --- backup copies ---------------------------------------------------------------------

@@ -286,6 +286,14 @@ bool TCustomerListModel::removeCustomers(const std::vector<TKunde*>& customers)
         erase(m_rows);
         for (auto& ranks : m_ranks)
             erase(ranks);
+        // The kept orders lose the rows and count the rows after them anew.
+        const int gone = last - first + 1;
+        for (auto& order : m_order) {
+            std::erase_if(order, [first, last](int r) { return r >= first && r <= last; });
+            for (int& r : order)
+                if (r > last)
+                    r -= gone;
+        }
         m_rowIndex.clear();
         endRemoveRows();
     }
@@ -312,20 +320,39 @@ bool TCustomerListModel::refreshCustomer(TKunde* customer)
 
 int TCustomerListModel::refreshCustomers(const std::vector<TKunde*>& customers)
 {
-    forgetRanks();
+    // A few rows move to their new places in the kept sort orders; many make
+    // sorting afresh the cheaper way.
+    constexpr std::size_t kMostPlaced = 256;
+    const bool place = customers.size() <= kMostPlaced;
+    if (!place)
+        forgetRanks();
+    std::vector<int> kept;
+    for (int column = 0; column < kCustomerColumnCount; ++column)
+        if (ranksKept(column))
+            kept.push_back(column);
     // One change signal over the rows' span: the tree view looks each
     // signalled row up by a walk over its rows, so one signal per row costs
     // a walk per row.
     int first = rowCount();
     int last = -1;
     std::vector<TKunde*> fresh;
+    std::vector<int> changed;
     for (TKunde* c : customers) {
         if (const int row = rowOf(c); row >= 0) {
+            if (place && std::find(changed.begin(), changed.end(), row) == changed.end())
+                changed.push_back(row);
             first = std::min(first, row);
             last = std::max(last, row);
         } else if (std::find(fresh.begin(), fresh.end(), c) == fresh.end()) {
             fresh.push_back(c);
         }
+    }
+    // All out by their old ranks first, then in by their new texts.
+    for (const int column : kept) {
+        for (const int row : changed)
+            unplaceRow(column, row);
+        for (const int row : changed)
+            placeRow(column, row);
     }
     if (last >= 0)
         emit dataChanged(index(first, 0), index(last, kCustomerColumnCount - 1));
@@ -334,9 +361,16 @@ int TCustomerListModel::refreshCustomers(const std::vector<TKunde*>& customers)
     const int row = rowCount();
     beginInsertRows({}, row, row + static_cast<int>(fresh.size()) - 1);
     for (TKunde* c : fresh) {
+        const int added = static_cast<int>(m_rows.size());
         if (!m_rowIndex.empty())
-            m_rowIndex.emplace(c, static_cast<int>(m_rows.size()));
+            m_rowIndex.emplace(c, added);
         m_rows.push_back(c);
+        // In place before the view asks: the filter puts new rows where the
+        // sort says.
+        for (const int column : kept) {
+            m_ranks[static_cast<std::size_t>(column)].push_back(0);
+            placeRow(column, added);
+        }
     }
     endInsertRows();
     return static_cast<int>(fresh.size());
@@ -345,6 +379,75 @@ int TCustomerListModel::refreshCustomers(const std::vector<TKunde*>& customers)
 void TCustomerListModel::forgetRanks()
 {
     m_ranks.assign(kCustomerColumnCount, {});
+    m_order.assign(kCustomerColumnCount, {});
+}
+
+namespace {
+
+// Room between neighbouring ranks, so that a new or changed row mostly finds
+// a free rank between its neighbours.
+constexpr int kRankGap = 64;
+
+// Sorts the rows by `cmp` (a three-way comparison of two rows); rows that
+// compare equal share a rank.
+template <typename Compare>
+void rankRows(std::vector<int>& order, std::vector<int>& ranks, std::size_t n, Compare cmp)
+{
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&cmp](int a, int b) { return cmp(a, b) < 0; });
+    ranks.assign(n, 0);
+    int rank = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && cmp(order[i - 1], order[i]) != 0)
+            rank += kRankGap;
+        ranks[static_cast<std::size_t>(order[i])] = rank;
+    }
+}
+
+int threeWay(long long x, long long y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int compareTexts(const QString& a, const QString& b, const QString& foldedA, const QString& foldedB)
+{
+    const int r = QString::compare(foldedA, foldedB, Qt::CaseSensitive);
+    return r != 0 ? r : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+int compareIds(const std::optional<TCustomerNumberParts>& x, const std::optional<TCustomerNumberParts>& y,
+               std::string_view a, std::string_view b)
+{
+    if (x && y)
+        return CompareCustomerNumberParts(*x, *y);
+    return compareCustomerIds(a, b);
+}
+
+} // namespace
+
+int TCustomerListModel::compareRows(int column, int a, int b) const
+{
+    const TKunde* x = m_rows[static_cast<std::size_t>(a)];
+    const TKunde* y = m_rows[static_cast<std::size_t>(b)];
+    switch (sortKind(column)) {
+    case SortKind::Number:
+        return threeWay(x->Licenses(), y->Licenses());
+    case SortKind::Date:
+        return column == kColDateEntered ? threeWay(x->DateEntered(), y->DateEntered())
+                                         : threeWay(x->RegistrationDate(), y->RegistrationDate());
+    case SortKind::CustomerId: {
+        const auto ix = x->text(TKunde::kCustomerNumber);
+        const auto iy = y->text(TKunde::kCustomerNumber);
+        return compareIds(ParseCustomerNumber(ix), ParseCustomerNumber(iy), ix, iy);
+    }
+    case SortKind::Text: {
+        const QString tx = text(a, column);
+        const QString ty = text(b, column);
+        return compareTexts(tx, ty, tx.toCaseFolded(), ty.toCaseFolded());
+    }
+    }
+    return 0;
 }
 
 const std::vector<int>& TCustomerListModel::sortRanks(int column) const
@@ -352,64 +455,104 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
     std::vector<int>& ranks = m_ranks[static_cast<std::size_t>(column)];
     if (ranks.size() == m_rows.size())
         return ranks;
+    std::vector<int>& order = m_order[static_cast<std::size_t>(column)];
     const std::size_t n = m_rows.size();
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
     // Sorting once per column and comparing ranks afterwards keeps every
     // comparison the proxy makes to two integers.
-    std::function<int(int, int)> cmp;
-    std::vector<QString> texts;
-    std::vector<std::optional<TCustomerNumberParts>> ids;
     switch (sortKind(column)) {
     case SortKind::Number:
-        cmp = [this](int a, int b) {
-            const auto x = m_rows[a]->Licenses(), y = m_rows[b]->Licenses();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        };
-        break;
     case SortKind::Date:
-        cmp = [this, column](int a, int b) {
-            const auto date = [column](const TKunde* c) {
-                return column == kColDateEntered ? c->DateEntered() : c->RegistrationDate();
-            };
-            const TDay x = date(m_rows[a]), y = date(m_rows[b]);
-            return x < y ? -1 : (x > y ? 1 : 0);
-        };
+        rankRows(order, ranks, n, [this, column](int a, int b) { return compareRows(column, a, b); });
         break;
-    case SortKind::CustomerId:
+    case SortKind::CustomerId: {
         // Read every ID once: parsing inside the comparison costs twice the
         // whole sort.
+        std::vector<std::optional<TCustomerNumberParts>> ids;
         ids.reserve(n);
         for (const TKunde* c : m_rows)
             ids.push_back(ParseCustomerNumber(c->text(TKunde::kCustomerNumber)));
-        cmp = [this, &ids](int a, int b) {
-            const auto& x = ids[static_cast<std::size_t>(a)];
-            const auto& y = ids[static_cast<std::size_t>(b)];
-            if (x && y)
-                return CompareCustomerNumberParts(*x, *y);
-            return compareCustomerIds(m_rows[a]->text(TKunde::kCustomerNumber),
-                                      m_rows[b]->text(TKunde::kCustomerNumber));
-        };
-        break;
-    case SortKind::Text:
-        texts.reserve(n);
-        for (std::size_t i = 0; i < n; ++i)
-            texts.push_back(text(static_cast<int>(i), column));
-        cmp = [&texts](int a, int b) {
-            const int r = QString::compare(texts[a], texts[b], Qt::CaseInsensitive);
-            return r != 0 ? r : QString::compare(texts[a], texts[b], Qt::CaseSensitive);
-        };
+        rankRows(order, ranks, n, [this, &ids](int a, int b) {
+            return compareIds(ids[static_cast<std::size_t>(a)], ids[static_cast<std::size_t>(b)],
+                              m_rows[a]->text(TKunde::kCustomerNumber),
+                              m_rows[b]->text(TKunde::kCustomerNumber));
+        });
         break;
     }
-    std::sort(order.begin(), order.end(), [&cmp](int a, int b) { return cmp(a, b) < 0; });
-    ranks.assign(n, 0);
-    int rank = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && cmp(order[i - 1], order[i]) != 0)
-            ++rank;
-        ranks[static_cast<std::size_t>(order[i])] = rank;
+    case SortKind::Text: {
+        // Case folded once per row: a case-insensitive comparison folds both
+        // texts at every step, which made the long columns slow to sort.
+        std::vector<QString> texts;
+        std::vector<QString> folded;
+        texts.reserve(n);
+        folded.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            texts.push_back(text(static_cast<int>(i), column));
+            folded.push_back(texts.back().toCaseFolded());
+        }
+        rankRows(order, ranks, n, [&texts, &folded](int a, int b) {
+            return compareTexts(texts[a], texts[b], folded[a], folded[b]);
+        });
+        break;
+    }
     }
     return ranks;
+}
+
+bool TCustomerListModel::ranksKept(int column) const
+{
+    // A row added or taken out already changed the row count: the kept order
+    // then lacks exactly those rows.
+    return !m_order[static_cast<std::size_t>(column)].empty();
+}
+
+void TCustomerListModel::placeRow(int column, int row) const
+{
+    std::vector<int>& order = m_order[static_cast<std::size_t>(column)];
+    std::vector<int>& ranks = m_ranks[static_cast<std::size_t>(column)];
+    const auto at = static_cast<std::size_t>(
+        std::lower_bound(order.begin(), order.end(), row,
+                         [this, column](int other, int r) { return compareRows(column, other, r) < 0; }) -
+        order.begin());
+    int rank = 0;
+    if (at < order.size() && compareRows(column, order[at], row) == 0) {
+        rank = ranks[static_cast<std::size_t>(order[at])];
+    } else {
+        const auto rankAt = [&](std::size_t i) { return ranks[static_cast<std::size_t>(order[i])]; };
+        int low = at > 0 ? rankAt(at - 1) : (order.empty() ? 0 : rankAt(0) - 2 * kRankGap);
+        int high = at < order.size() ? rankAt(at) : low + 2 * kRankGap;
+        if (high - low < 2) {
+            // No room left between the neighbours: every rank anew, gaps again.
+            int next = 0;
+            int previous = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                int& r = ranks[static_cast<std::size_t>(order[i])];
+                if (i > 0 && r != previous)
+                    next += kRankGap;
+                previous = r;
+                r = next;
+            }
+            low = at > 0 ? rankAt(at - 1) : -2 * kRankGap;
+            high = at < order.size() ? rankAt(at) : low + 2 * kRankGap;
+        }
+        rank = low + (high - low) / 2;
+    }
+    ranks[static_cast<std::size_t>(row)] = rank;
+    order.insert(order.begin() + static_cast<long>(at), row);
+}
+
+void TCustomerListModel::unplaceRow(int column, int row) const
+{
+    std::vector<int>& order = m_order[static_cast<std::size_t>(column)];
+    const std::vector<int>& ranks = m_ranks[static_cast<std::size_t>(column)];
+    const int rank = ranks[static_cast<std::size_t>(row)];
+    auto it = std::lower_bound(order.begin(), order.end(), rank, [&ranks](int other, int r) {
+        return ranks[static_cast<std::size_t>(other)] < r;
+    });
+    for (; it != order.end() && ranks[static_cast<std::size_t>(*it)] == rank; ++it)
+        if (*it == row) {
+            order.erase(it);
+            return;
+        }
 }
 
 // --- the filter -----------------------------------------------------------------
@@ -418,8 +561,9 @@ TCustomerFilterModel::TCustomerFilterModel(TCustomerListModel& source, QObject* 
     : QSortFilterProxyModel(parent), m_source(source)
 {
     setSourceModel(&source);
-    // A changed or appended row keeps its place until the next sort.
-    setDynamicSortFilter(false);
+    // A changed or appended row goes where the sort puts it; the source model
+    // keeps its ranks up to date, so that costs a few comparisons a row.
+    setDynamicSortFilter(true);
 }
 
 void TCustomerFilterModel::setOnlyApplication(const TSharewareApp* app)

@@ -103,12 +103,22 @@ public:
 
 private:
     void forgetRanks();
+    // Three-way comparison of two rows by the column's kind.
+    int compareRows(int column, int a, int b) const;
+    // Whether the column's sort order is computed and kept up to date.
+    bool ranksKept(int column) const;
+    // Puts a row into, or takes it out of, the column's kept order, giving it
+    // a rank between its neighbours'.
+    void placeRow(int column, int row) const;
+    void unplaceRow(int column, int row) const;
 
     TApplicationList& m_list;
     std::vector<TKunde*> m_rows;
     // Row of each customer; empty until a lookup needs it.
     mutable std::unordered_map<const TKunde*, int> m_rowIndex;
     mutable std::vector<std::vector<int>> m_ranks;
+    // Per column with ranks: the rows in sort order.
+    mutable std::vector<std::vector<int>> m_order;
 };
 
 // The "Show:" filter and the sort: hides the rows of other applications and

@@ -2,9 +2,12 @@
 
 #include "core/Clock.h"
 #include "core/CustomerEditing.h"
+#include "core/CustomerRollback.h"
+#include "core/FreeMemory.h"
 #include "core/Settings.h"
 #include "gui/MainWindow.h"
 #include "gui/app/CommandTable.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/GuiText.h"
 #include "gui/customers/AddCustomerForm.h"
 #include "gui/customers/CopyCustomerForm.h"
@@ -245,6 +248,46 @@ void TCustomerPage::keepView()
         m_keptView = m_tree->viewState();
 }
 
+void TCustomerPage::showChangesSinceSnapshot()
+{
+    // Row by row where the snapshot tells what changed; else the whole list.
+    TCustomerRollback changes;
+    if (!changes.Plan(list())) {
+        keepView();
+        RebuildCustomerList();
+        return;
+    }
+    std::vector<TKunde*> rows = changes.Doomed();
+    const std::vector<TKunde*> changed = changes.Changed();
+    rows.insert(rows.end(), changed.begin(), changed.end());
+    m_tree->RefreshCustomerRows(rows);
+    updateCounts();
+}
+
+bool TCustomerPage::rollBackCustomers()
+{
+    TCustomerRollback rollback;
+    if (!rollback.Plan(list()))
+        return false;
+    for (const TKunde* c : rollback.Doomed())
+        if (c == m_reselect)
+            m_reselect = nullptr;
+    // The rows let go of the customers about to go.
+    const bool removed = m_tree->removeCustomers(rollback.Doomed());
+    if (!removed) {
+        keepView();
+        m_tree->clearRows();
+    }
+    if (!rollback.Apply(list()))
+        return false;
+    if (removed)
+        m_tree->RefreshCustomerRows(rollback.Restored());
+    else
+        RebuildCustomerList();
+    updateCounts();
+    return true;
+}
+
 void TCustomerPage::RebuildCustomerList()
 {
     // Shown before the work, without running other events in the middle of it.
@@ -260,6 +303,7 @@ void TCustomerPage::applyCustomerFilter()
 {
     if (mainWindow().started()) {
         const bool onlyCurrent = m_onlyCurrent->isChecked();
+        const TBusyCursor busy;
         m_tree->SetCustomerFilter(onlyCurrent ? list().CurrentApplication() : nullptr);
         if (m_findForm)
             m_findForm->setOnlyCurrent(onlyCurrent);
@@ -509,19 +553,27 @@ void TCustomerPage::ImportFromFileExecute()
     request.updateRegistrationCodes = [this](TSharewareApp& target) {
         mainWindow().keyGenerators().UpdateRegistrationCodes(target, false, false);
     };
-    // The run adds, replaces and may restore the whole database: the rows let
-    // go of the records first and are built again afterwards.
-    keepView();
-    m_tree->clearRows();
-    const TImportResult result = ImportCustomersFromPath(list(), request);
+    // A cancelled run restores the whole database: the rows let go of the
+    // records first. A completed one only adds and changes customers.
+    request.restoreSnapshot = [this] {
+        keepView();
+        m_tree->clearRows();
+        list().RestoreSnapshot();
+    };
+    const TImportResult result = [&] {
+        const TBusyCursor busy;
+        return ImportCustomersFromPath(list(), request);
+    }();
     if (!result.completed) {
         mainWindow().withdrawUndo();
-        RebuildCustomerList();
+        if (m_keptView)
+            RebuildCustomerList();
         return;
     }
     mainWindow().offerUndo(request.undoLabel);
     mainWindow().changedInBulk();
-    RebuildCustomerList();
+    showChangesSinceSnapshot();
+    ReturnFreeMemory();
     TParsingResults results(result.imported, result.duplicates, result.failed, list().Paths().dataDir,
                             &mainWindow());
     results.exec();

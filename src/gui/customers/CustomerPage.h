@@ -42,6 +42,9 @@ public:
 
     // Builds every row of the customer list anew and applies the filter.
     void RebuildCustomerList();
+    // Undoes the last command on the customers alone when it changed nothing
+    // else; false when the whole snapshot must be read.
+    bool rollBackCustomers();
     // The "Show:" switch's choice, applied to the list and the counts label.
     void applyCustomerFilter();
 
@@ -72,6 +75,8 @@ public:
 private:
     void updateCounts();
     void keepView();
+    // After a bulk change: the rows of the customers added or changed since the snapshot.
+    void showChangesSinceSnapshot();
     void customerAdded(TKunde* customer);
     void followCustomerForm(int result);
     void editFromReview(TKunde* customer);

@@ -3,6 +3,7 @@
 #include "core/Kunde.h"
 #include "core/Settings.h"
 #include "core/SharewareApp.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/TextDrop.h"
 
 #include <QDialogButtonBox>
@@ -59,6 +60,7 @@ TCustomerTree::TCustomerTree(TApplicationList& list, QWidget* parent)
         const QSignalBlocker block(header());
         header()->setSortIndicator(logical, order);
         const TKunde* selected = selectedCustomer();
+        const TBusyCursor busy;
         m_filter.sort(logical, order);
         SelectCustomer(selected);
     });

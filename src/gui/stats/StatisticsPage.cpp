@@ -5,6 +5,7 @@
 #include "core/ReferenceLists.h"
 #include "core/Settings.h"
 #include "gui/MainWindow.h"
+#include "gui/common/BusyCursor.h"
 #include "gui/common/GuiText.h"
 #include "gui/stats/PeriodControls.h"
 #include "gui/stats/StatsChartView.h"
@@ -48,16 +49,6 @@ QColor seriesColour(std::uint32_t rgb)
 {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
-
-// The busy cursor for the length of a computation.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 // A filter's text for the engine: its first entry ("All ...") restricts nothing.
 std::string filterText(const QComboBox* filter)
