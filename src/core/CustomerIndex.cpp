@@ -28,71 +28,121 @@ std::string TCustomerIndex::keyOf(const TKunde& c, TCustomerKey key)
     return {};
 }
 
-bool TCustomerIndex::isEmptyKey(const std::string& key) const
+namespace {
+
+// FNV-1a, continued over several pieces.
+std::uint64_t fnv(std::uint64_t h, std::string_view bytes)
+{
+    for (const char ch : bytes) {
+        h ^= static_cast<unsigned char>(ch);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+constexpr std::uint64_t kFnvStart = 14695981039346656037ULL;
+
+} // namespace
+
+std::uint64_t TCustomerIndex::hashOf(std::string_view key)
+{
+    return fnv(kFnvStart, key);
+}
+
+std::uint64_t TCustomerIndex::hashOf(const TKunde& c) const
+{
+    switch (m_key) {
+    case TCustomerKey::EMail:
+        return hashOf(c.text(TKunde::kEMail));
+    case TCustomerKey::CustomerNumber:
+        return hashOf(c.text(TKunde::kCustomerNumber));
+    case TCustomerKey::Name:
+        // As nameKey joins them, without making the string.
+        return fnv(fnv(fnv(kFnvStart, c.text(TKunde::kFirstName)), std::string_view("\0", 1)),
+                   c.text(TKunde::kLastName));
+    }
+    return 0;
+}
+
+bool TCustomerIndex::hasKey(const TKunde& c) const
 {
     // Searches never look up an empty number or address, and leaving them out
     // keeps thousands of unnumbered customers from sharing one huge bucket.
-    return key.empty() || (m_key == TCustomerKey::Name && key.size() == 1);
+    switch (m_key) {
+    case TCustomerKey::EMail:
+        return !c.text(TKunde::kEMail).empty();
+    case TCustomerKey::CustomerNumber:
+        return !c.text(TKunde::kCustomerNumber).empty();
+    case TCustomerKey::Name:
+        return !c.text(TKunde::kFirstName).empty() || !c.text(TKunde::kLastName).empty();
+    }
+    return false;
+}
+
+bool TCustomerIndex::matches(const TKunde& c, std::string_view key) const
+{
+    switch (m_key) {
+    case TCustomerKey::EMail:
+        return c.text(TKunde::kEMail) == key;
+    case TCustomerKey::CustomerNumber:
+        return c.text(TKunde::kCustomerNumber) == key;
+    case TCustomerKey::Name: {
+        const auto first = c.text(TKunde::kFirstName);
+        return key.size() == first.size() + 1 + c.text(TKunde::kLastName).size() &&
+               key.substr(0, first.size()) == first && key[first.size()] == '\0' &&
+               key.substr(first.size() + 1) == c.text(TKunde::kLastName);
+    }
+    }
+    return false;
 }
 
 void TCustomerIndex::build(const std::vector<TKunde*>& inOrder)
 {
-    m_buckets.clear();
-    m_buckets.reserve(inOrder.size());
-    for (TKunde* c : inOrder) {
-        std::string k = keyOf(*c, m_key);
-        if (!isEmptyKey(k))
-            m_buckets[std::move(k)].push_back(c);
-    }
+    m_entries.clear();
+    m_entries.reserve(inOrder.size());
+    for (TKunde* c : inOrder)
+        if (hasKey(*c))
+            m_entries.push_back({hashOf(*c), m_seqOf(c), c});
+    std::sort(m_entries.begin(), m_entries.end());
+    m_entries.shrink_to_fit();
     m_built = true;
 }
 
 void TCustomerIndex::drop()
 {
-    m_buckets = {};
+    m_entries = {};
+    m_found = {};
     m_built = false;
 }
 
 void TCustomerIndex::add(TKunde* c)
 {
-    if (!m_built)
+    if (!m_built || !hasKey(*c))
         return;
-    std::string k = keyOf(*c, m_key);
-    if (isEmptyKey(k))
-        return;
-    auto& bucket = m_buckets[std::move(k)];
-    const std::uint64_t seq = m_seqOf(c);
-    if (bucket.empty() || m_seqOf(bucket.back()) < seq) {
-        bucket.push_back(c);
-        return;
-    }
-    const auto at =
-        std::lower_bound(bucket.begin(), bucket.end(), seq,
-                         [this](const TKunde* entry, std::uint64_t s) { return m_seqOf(entry) < s; });
-    bucket.insert(at, c);
+    const TEntry e{hashOf(*c), m_seqOf(c), c};
+    m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), e), e);
 }
 
 void TCustomerIndex::remove(TKunde* c)
 {
-    if (!m_built)
+    if (!m_built || !hasKey(*c))
         return;
-    const auto it = m_buckets.find(keyOf(*c, m_key));
-    if (it == m_buckets.end())
-        return;
-    auto& bucket = it->second;
-    const auto pos = std::lower_bound(bucket.begin(), bucket.end(), m_seqOf(c),
-                                      [this](const TKunde* k, std::uint64_t s) { return m_seqOf(k) < s; });
-    if (pos != bucket.end() && *pos == c)
-        bucket.erase(pos);
-    if (bucket.empty())
-        m_buckets.erase(it);
+    const TEntry e{hashOf(*c), m_seqOf(c), c};
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), e);
+    if (it != m_entries.end() && it->customer == c)
+        m_entries.erase(it);
 }
 
 const std::vector<TKunde*>& TCustomerIndex::find(const std::string& key) const
 {
-    static const std::vector<TKunde*> none;
-    const auto it = m_buckets.find(key);
-    return it == m_buckets.end() ? none : it->second;
+    m_found.clear();
+    const std::uint64_t h = hashOf(key);
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), h,
+                               [](const TEntry& e, std::uint64_t v) { return e.hash < v; });
+    for (; it != m_entries.end() && it->hash == h; ++it)
+        if (matches(*it->customer, key))
+            m_found.push_back(it->customer);
+    return m_found;
 }
 
 } // namespace tv

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -40,15 +39,30 @@ public:
     void remove(TKunde* c);
 
     // Customers with exactly this key, in container order; empty when none.
+    // Valid until the next call.
     const std::vector<TKunde*>& find(const std::string& key) const;
 
 private:
-    bool isEmptyKey(const std::string& key) const;
+    // One customer: the hash of its key and the customer. Sixteen bytes a
+    // customer, where a map of key copies cost ten times as much on a large
+    // database; a lookup compares the few customers that share the hash.
+    struct TEntry
+    {
+        std::uint64_t hash;
+        std::uint64_t seq;
+        TKunde* customer;
+        bool operator<(const TEntry& o) const { return hash != o.hash ? hash < o.hash : seq < o.seq; }
+    };
+    static std::uint64_t hashOf(std::string_view key);
+    std::uint64_t hashOf(const TKunde& c) const;
+    bool hasKey(const TKunde& c) const;
+    bool matches(const TKunde& c, std::string_view key) const;
 
     TCustomerKey m_key;
     SeqOf m_seqOf;
     bool m_built = false;
-    std::unordered_map<std::string, std::vector<TKunde*>> m_buckets;
+    std::vector<TEntry> m_entries; // sorted by hash, then container order
+    mutable std::vector<TKunde*> m_found;
 };
 
 } // namespace tv

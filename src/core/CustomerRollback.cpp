@@ -90,10 +90,12 @@ bool TCustomerRollback::Plan(const TApplicationList& list)
         const TCustomerRun& n = nowRuns[r];
         auto* app = static_cast<TSharewareApp*>(const_cast<void*>(w.app));
         const auto wasBlock = [&w](std::size_t i) {
-            return TBlock{w.customers[i].second, i + 1 < w.customers.size() ? w.customers[i + 1].second : w.end};
+            return TBlock{w.customers[i].second,
+                          i + 1 < w.customers.size() ? w.customers[i + 1].second : w.end};
         };
         const auto nowBlock = [&n](std::size_t j) {
-            return TBlock{n.customers[j].second, j + 1 < n.customers.size() ? n.customers[j + 1].second : n.end};
+            return TBlock{n.customers[j].second,
+                          j + 1 < n.customers.size() ? n.customers[j + 1].second : n.end};
         };
         const auto nowCustomer = [&n](std::size_t j) {
             return static_cast<TKunde*>(const_cast<void*>(n.customers[j].first));

@@ -71,7 +71,8 @@ std::vector<TCase> cases()
              l.Author().SetCompanyName("changed");
          },
          false},
-        {"an application removed", [](TApplicationList& l) { l.RemoveApplication(l.GetApplication(1)); }, false},
+        {"an application removed", [](TApplicationList& l) { l.RemoveApplication(l.GetApplication(1)); },
+         false},
         {"too many deleted to put back one by one",
          [](TApplicationList& l) {
              while (pro(l)->CustomerCount() > 10)
@@ -92,7 +93,8 @@ TEST(CustomerRollback, ReturnsToTheSnapshotOrDeclines)
         auto list = tvtest::makeList(dir.path(), &ui);
         tvtest::fillSample(*list);
         for (int i = 0; i < 300; ++i)
-            tvtest::addCustomer(pro(*list), "Many", std::to_string(i), "many" + std::to_string(i) + "@example.com",
+            tvtest::addCustomer(pro(*list), "Many", std::to_string(i),
+                                "many" + std::to_string(i) + "@example.com",
                                 "121326-" + std::to_string(100 + i));
         list->WriteSnapshot("Command");
         const std::string before = serialize(*list);
@@ -116,7 +118,8 @@ TEST(CustomerRollback, ReturnsToTheSnapshotOrDeclines)
             all += app->CustomerCount();
             for (std::size_t i = 0; i < app->CustomerCount(); ++i) {
                 const TKunde* k = app->GetCustomer(i);
-                EXPECT_EQ(app->FindCustomer({}, {}, {}, k->EMail(), k->CustomerNumber()), static_cast<long>(i));
+                EXPECT_EQ(app->FindCustomer({}, {}, {}, k->EMail(), k->CustomerNumber()),
+                          static_cast<long>(i));
                 EXPECT_GE(list->FindInAllCustomers({}, {}, {}, k->EMail(), k->CustomerNumber()), 0);
             }
         }

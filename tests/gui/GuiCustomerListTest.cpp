@@ -257,6 +257,59 @@ private slots:
         QCOMPARE(firstNames(filter), (QStringList{"Aa", "Ab", "Al", "Bo", "Cy"}));
     }
 
+    // A name column sorts on the stored bytes; the comments column on the
+    // shown text. The same texts in both must come out in the same order.
+    void storedTextsSortAsTheirShownTextsDo()
+    {
+        TScriptedUserInterface ui;
+        auto list = makeList(&ui);
+        TSharewareApp* a = list->AddApplication("Alpha");
+        const std::vector<std::string> texts = {"abc",
+                                                "ABC",
+                                                "Abc",
+                                                "ab",
+                                                "abcd",
+                                                "\xC9mile",
+                                                "emile",
+                                                "\xE9mile",
+                                                "Emile",
+                                                "\x8A"
+                                                "a",
+                                                "\x9A"
+                                                "a",
+                                                "sa",
+                                                "\x80 1",
+                                                "E 1",
+                                                "\xDF",
+                                                "ss",
+                                                "SS",
+                                                "",
+                                                "\xFF",
+                                                "\x9F",
+                                                "z",
+                                                "Z",
+                                                "\xD8ster",
+                                                "\xF8ster",
+                                                "oster",
+                                                "\x81",
+                                                "[x]"};
+        for (const std::string& t : texts) {
+            TKunde* c = addCustomer(a, {"x", "010203-1", 1, 1});
+            c->SetLastName(t);
+            c->SetComments(t);
+        }
+        TCustomerListModel model(*list);
+        model.rebuild();
+        const std::vector<int> byBytes = model.sortRanks(kColLastName);
+        const std::vector<int>& byShown = model.sortRanks(kColComments);
+        for (std::size_t x = 0; x < texts.size(); ++x)
+            for (std::size_t y = 0; y < texts.size(); ++y) {
+                const auto order = [](int p, int q) { return p < q ? -1 : (p > q ? 1 : 0); };
+                QVERIFY2(order(byBytes[x], byBytes[y]) == order(byShown[x], byShown[y]),
+                         (texts[x] + " / " + texts[y]).c_str());
+            }
+    }
+
     // Rows added, changed and taken out one by one keep the list sorted by
     // every column sorted so far, and the next sort agrees with a fresh one.
     void rowsKeepTheirSortedPlaceThroughAddEditAndDelete()

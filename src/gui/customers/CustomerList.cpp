@@ -416,6 +416,75 @@ int compareTexts(const QString& a, const QString& b, const QString& foldedA, con
     return r != 0 ? r : QString::compare(a, b, Qt::CaseSensitive);
 }
 
+// The customer's own text a column shows unchanged, if it shows one.
+std::optional<TKunde::Text> plainText(int column)
+{
+    switch (column) {
+    case kColFirstName:
+        return TKunde::kFirstName;
+    case kColLastName:
+        return TKunde::kLastName;
+    case kColCompany:
+        return TKunde::kCompany;
+    case kColEMail:
+        return TKunde::kEMail;
+    case kColRegCode:
+        return TKunde::kRegistrationKeys;
+    case kColCustomData:
+        return TKunde::kCustomData;
+    case kColRegistrationMethod:
+        return TKunde::kRegistrationMethod;
+    case kColZip:
+        return TKunde::kZip;
+    case kColCity:
+        return TKunde::kCity;
+    case kColState:
+        return TKunde::kState;
+    case kColCountry:
+        return TKunde::kCountry;
+    case kColPhone:
+        return TKunde::kPhone;
+    case kColFax:
+        return TKunde::kFax;
+    default:
+        return std::nullopt;
+    }
+}
+
+// compareTexts on the stored bytes, without making strings: each byte is one
+// character, so comparing the characters' case folds and then the characters
+// themselves gives the same order.
+int compareStoredTexts(std::string_view a, std::string_view b)
+{
+    struct TTables
+    {
+        std::array<char16_t, 256> plain{};
+        std::array<char16_t, 256> folded{};
+    };
+    static const TTables tables = [] {
+        TTables t;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            const QChar ch = cp1252ToQString(std::string_view(&c, 1)).at(0);
+            t.plain[static_cast<std::size_t>(byte)] = ch.unicode();
+            t.folded[static_cast<std::size_t>(byte)] = ch.toCaseFolded().unicode();
+        }
+        return t;
+    }();
+    const auto by = [a, b](const std::array<char16_t, 256>& table) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const char16_t x = table[static_cast<unsigned char>(a[i])];
+            const char16_t y = table[static_cast<unsigned char>(b[i])];
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return threeWay(static_cast<long long>(a.size()), static_cast<long long>(b.size()));
+    };
+    const int r = by(tables.folded);
+    return r != 0 ? r : by(tables.plain);
+}
+
 int compareIds(const std::optional<TCustomerNumberParts>& x, const std::optional<TCustomerNumberParts>& y,
                std::string_view a, std::string_view b)
 {
@@ -442,6 +511,8 @@ int TCustomerListModel::compareRows(int column, int a, int b) const
         return compareIds(ParseCustomerNumber(ix), ParseCustomerNumber(iy), ix, iy);
     }
     case SortKind::Text: {
+        if (const auto t = plainText(column))
+            return compareStoredTexts(x->text(*t), y->text(*t));
         const QString tx = text(a, column);
         const QString ty = text(b, column);
         return compareTexts(tx, ty, tx.toCaseFolded(), ty.toCaseFolded());
@@ -479,6 +550,13 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
         break;
     }
     case SortKind::Text: {
+        if (const auto t = plainText(column)) {
+            const TKunde::Text field = *t;
+            rankRows(order, ranks, n, [this, field](int a, int b) {
+                return compareStoredTexts(m_rows[a]->text(field), m_rows[b]->text(field));
+            });
+            break;
+        }
         // Case folded once per row: a case-insensitive comparison folds both
         // texts at every step, which made the long columns slow to sort.
         std::vector<QString> texts;
