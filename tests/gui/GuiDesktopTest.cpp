@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 
 #include <map>
 
@@ -219,6 +220,30 @@ private slots:
             captions += tabs->tabRect(i).width();
         }
         QVERIFY2(captions <= place.width(), qPrintable(QString::number(captions)));
+    }
+
+    // In a 1024 px window no toolbar command hides behind the overflow button.
+    void everyToolBarCommandFitsA1024PixelWindow()
+    {
+        TGuiFixture f;
+        auto w = f.startWithApplication(QStringLiteral("Tally Pro"));
+        w->resize(1024, 740);
+        w->show();
+        for (int tab = 0; tab < w->pageControl()->count(); ++tab) {
+            w->pageControl()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QToolBar* bar : w->pageControl()->currentWidget()->findChildren<QToolBar*>()) {
+                if (!bar->isVisible())
+                    continue;
+                for (QAction* a : bar->actions()) {
+                    if (a->isSeparator() || !a->isVisible())
+                        continue;
+                    QWidget* button = bar->widgetForAction(a);
+                    QVERIFY2(button && button->isVisible(),
+                             qPrintable(bar->objectName() + QStringLiteral(": ") + a->iconText()));
+                }
+            }
+        }
     }
 
     // Closed and started again, the window is where it was: no drift by the
