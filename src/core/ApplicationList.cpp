@@ -349,18 +349,29 @@ void TApplicationList::adopt(TDatabaseContents&& file, bool showProgress)
 void TApplicationList::WriteSnapshot(const std::string& label)
 {
     m_snapshotLabel = label;
-    // The old image goes first: two at once would double the peak.
-    m_snapshot.reset();
     m_snapshotMarks.clear();
-    m_snapshot = std::make_shared<const std::string>(TDatabaseFile::Image(*this, false, &m_snapshotMarks));
+    // The old image's memory takes the new one when nobody else holds it:
+    // writing into pages already in use is much faster than into fresh ones,
+    // and two images at once would double the peak. Snapshots are made as
+    // plain strings, so writing into one is allowed.
+    std::shared_ptr<std::string> image;
+    if (m_snapshot && m_snapshot.use_count() == 1)
+        image = std::const_pointer_cast<std::string>(std::exchange(m_snapshot, nullptr));
+    else
+        image = std::make_shared<std::string>();
+    m_snapshot.reset();
+    TDatabaseFile::ImageInto(*image, *this, false, &m_snapshotMarks);
+    m_snapshot = std::move(image);
 }
 
 bool TApplicationList::RestoreSnapshot()
 {
     if (!m_snapshot)
         return false;
+    // Held for the read: a snapshot taken meanwhile must not write over it.
+    const std::shared_ptr<const std::string> snapshot = m_snapshot;
     try {
-        TStreamReader in(m_snapshot->data(), m_snapshot->size());
+        TStreamReader in(snapshot->data(), snapshot->size());
         return ReadDatabase(in, true, false);
     } catch (const std::exception&) {
         return false;

@@ -308,10 +308,18 @@ bool TDatabaseFile::CheckIntegrity(const TPaths& paths, const QString& path, std
 std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress,
                                  std::vector<TWriteMark>* marks)
 {
+    std::string image;
+    ImageInto(image, list, showProgress, marks);
+    return image;
+}
+
+void TDatabaseFile::ImageInto(std::string& image, const TApplicationList& list, bool showProgress,
+                              std::vector<TWriteMark>* marks)
+{
     // The next image is about as big as the last: growing the string step by
     // step would copy a large database several times over.
     static std::atomic<std::size_t> lastSize{0};
-    std::string image;
+    image.clear();
     const std::size_t hint = lastSize.load();
     image.reserve(hint + hint / 16 + 4096);
     TStreamWriter out(image);
@@ -319,7 +327,6 @@ std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress
     Write(list, out, showProgress);
     out.flush();
     lastSize.store(image.size());
-    return image;
 }
 
 bool TDatabaseFile::SaveImage(const TPaths& paths, const QString& path, const std::string& image,

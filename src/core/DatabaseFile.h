@@ -59,6 +59,10 @@ public:
     // With `marks`, notes where each application's customers and each customer begin.
     static std::string Image(const TApplicationList& list, bool showProgress,
                              std::vector<TWriteMark>* marks = nullptr);
+    // Image into `image`, whose memory is reused: a large buffer already in
+    // use costs no fresh pages.
+    static void ImageInto(std::string& image, const TApplicationList& list, bool showProgress,
+                          std::vector<TWriteMark>* marks = nullptr);
     // Save's file work for an image taken before: check, backup, write,
     // flush and rename. Touches no list, so it may run on any thread.
     static bool SaveImage(const TPaths& paths, const QString& path, const std::string& image,

@@ -450,6 +450,27 @@ TEST_F(DatabaseFile, UndoSnapshotRestoresEverything)
     EXPECT_EQ(list->AllCustomers().size(), 6u);
 }
 
+// A new snapshot reuses the old one's memory, but never one somebody still reads.
+TEST_F(DatabaseFile, ANewSnapshotReplacesTheOldOneAndLeavesAHeldOneAlone)
+{
+    auto list = tvtest::makeList(dir.path(), &ui);
+    tvtest::fillSample(*list);
+    list->WriteSnapshot("First");
+    list->GetApplication(0)->GetCustomer(0)->SetEMail("first@example.com");
+    const std::string beforeSecond = serialize(*list);
+    const std::shared_ptr<const std::string> held = list->Snapshot();
+    const std::string heldBytes = *held;
+    list->WriteSnapshot("Second");
+    EXPECT_EQ(*held, heldBytes);
+    list->GetApplication(0)->GetCustomer(0)->SetEMail("second@example.com");
+    list->WriteSnapshot("Third");
+    list->GetApplication(1)->GetCustomer(0)->SetEMail("third@example.com");
+    ASSERT_TRUE(list->RestoreSnapshot());
+    EXPECT_EQ(list->GetApplication(0)->GetCustomer(0)->EMail(), "second@example.com");
+    EXPECT_NE(serialize(*list), beforeSecond);
+    EXPECT_EQ(*held, heldBytes);
+}
+
 TEST(Stream, StringLimitsAndZeroBytes)
 {
     std::string data;
