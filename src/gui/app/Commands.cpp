@@ -121,6 +121,12 @@ QAction* TCommands::menuCaptionAction(TCommand::Id id)
     return entry;
 }
 
+void TCommands::setToolBarLabels(std::initializer_list<std::pair<TCommand::Id, const char*>> labels)
+{
+    for (const auto& [id, label] : labels)
+        action(id)->setIconText(QString::fromUtf8(label));
+}
+
 void TCommands::addTo(QWidget* menuOrToolBar, std::initializer_list<TCommandEntry> entries)
 {
     for (const TCommandEntry& e : entries) {

@@ -148,6 +148,9 @@ public:
 
     // Appends the entries to a menu or toolbar.
     void addTo(QWidget* menuOrToolBar, std::initializer_list<TCommandEntry> entries);
+    // Short toolbar labels, so that a page's commands fit a 1024 px window;
+    // the menus and the tooltips keep the full captions.
+    void setToolBarLabels(std::initializer_list<std::pair<TCommand::Id, const char*>> labels);
 
 private:
     QAction* menuCaptionAction(TCommand::Id id);

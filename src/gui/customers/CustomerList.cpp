@@ -69,6 +69,43 @@ SortKind sortKind(int column)
     }
 }
 
+// The customer's own text a column shows unchanged, if it shows one.
+std::optional<TKunde::Text> plainText(int column)
+{
+    switch (column) {
+    case kColFirstName:
+        return TKunde::kFirstName;
+    case kColLastName:
+        return TKunde::kLastName;
+    case kColCompany:
+        return TKunde::kCompany;
+    case kColEMail:
+        return TKunde::kEMail;
+    case kColRegCode:
+        return TKunde::kRegistrationKeys;
+    case kColCustomData:
+        return TKunde::kCustomData;
+    case kColRegistrationMethod:
+        return TKunde::kRegistrationMethod;
+    case kColZip:
+        return TKunde::kZip;
+    case kColCity:
+        return TKunde::kCity;
+    case kColState:
+        return TKunde::kState;
+    case kColCountry:
+        return TKunde::kCountry;
+    case kColPhone:
+        return TKunde::kPhone;
+    case kColFax:
+        return TKunde::kFax;
+    case kColOrderId:
+        return TKunde::kOrderID;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<int> readDecimal(std::string_view s)
 {
     if (s.empty())
@@ -168,43 +205,19 @@ QString TCustomerListModel::text(int row, int column) const
 {
     const TKunde& c = *m_rows[static_cast<std::size_t>(row)];
     const auto t = [&c](TKunde::Text f) { return cp1252ToQString(c.text(f)); };
+    if (const auto own = plainText(column))
+        return t(*own);
     switch (column) {
-    case kColFirstName:
-        return t(TKunde::kFirstName);
-    case kColLastName:
-        return t(TKunde::kLastName);
-    case kColCompany:
-        return t(TKunde::kCompany);
-    case kColEMail:
-        return t(TKunde::kEMail);
     case kColApplication:
         return c.Application() ? cp1252ToQString(c.Application()->Name()) : QString();
     case kColStatus:
         return cp1252ToQString(StatusName(c.Status()));
     case kColCustomerId:
         return t(TKunde::kCustomerNumber);
-    case kColRegCode:
-        return t(TKunde::kRegistrationKeys);
-    case kColCustomData:
-        return t(TKunde::kCustomData);
     case kColLicenses:
         return QString::number(c.Licenses());
     case kColRegistrationDate:
         return dateText(c.RegistrationDate());
-    case kColRegistrationMethod:
-        return t(TKunde::kRegistrationMethod);
-    case kColZip:
-        return t(TKunde::kZip);
-    case kColCity:
-        return t(TKunde::kCity);
-    case kColState:
-        return t(TKunde::kState);
-    case kColCountry:
-        return t(TKunde::kCountry);
-    case kColPhone:
-        return t(TKunde::kPhone);
-    case kColFax:
-        return t(TKunde::kFax);
     case kColNewsletter:
         return c.Newsletter() ? QStringLiteral("Yes") : QStringLiteral("No");
     case kColComments:
@@ -213,8 +226,6 @@ QString TCustomerListModel::text(int row, int column) const
         return cp1252ToQString(c.PriceText());
     case kColDateEntered:
         return dateText(c.DateEntered());
-    case kColOrderId:
-        return t(TKunde::kOrderID);
     default:
         return QString();
     }
@@ -414,41 +425,6 @@ int compareTexts(const QString& a, const QString& b, const QString& foldedA, con
 {
     const int r = QString::compare(foldedA, foldedB, Qt::CaseSensitive);
     return r != 0 ? r : QString::compare(a, b, Qt::CaseSensitive);
-}
-
-// The customer's own text a column shows unchanged, if it shows one.
-std::optional<TKunde::Text> plainText(int column)
-{
-    switch (column) {
-    case kColFirstName:
-        return TKunde::kFirstName;
-    case kColLastName:
-        return TKunde::kLastName;
-    case kColCompany:
-        return TKunde::kCompany;
-    case kColEMail:
-        return TKunde::kEMail;
-    case kColRegCode:
-        return TKunde::kRegistrationKeys;
-    case kColCustomData:
-        return TKunde::kCustomData;
-    case kColRegistrationMethod:
-        return TKunde::kRegistrationMethod;
-    case kColZip:
-        return TKunde::kZip;
-    case kColCity:
-        return TKunde::kCity;
-    case kColState:
-        return TKunde::kState;
-    case kColCountry:
-        return TKunde::kCountry;
-    case kColPhone:
-        return TKunde::kPhone;
-    case kColFax:
-        return TKunde::kFax;
-    default:
-        return std::nullopt;
-    }
 }
 
 // compareTexts on the stored bytes, without making strings: each byte is one

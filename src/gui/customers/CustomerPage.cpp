@@ -90,22 +90,17 @@ TCustomerPage::TCustomerPage(TMainWindow& window)
                          TCommand::ImportFromClipBoard, kSeparator, TCommand::FindCustomer,
                          TCommand::ManageMailingList, kSeparator, TCommand::EMailSend, TCommand::LetterSend,
                          kSeparator, TCommand::ChooseCustomerColumns});
-    // Short labels, so that every command fits a 1024 px window; the menus
-    // and the tooltips keep the full captions.
-    const std::pair<TCommand::Id, const char*> labels[] = {
-        {TCommand::AddCustomer, "Add"},
-        {TCommand::EditCustomer, "Edit"},
-        {TCommand::DeleteSelectedCustomers, "Delete"},
-        {TCommand::CopyCustomer, "Copy To..."},
-        {TCommand::ImportFromFile, "Import File..."},
-        {TCommand::ImportFromClipBoard, "Import Clipboard..."},
-        {TCommand::FindCustomer, "Find"},
-        {TCommand::ManageMailingList, "Newsletter"},
-        {TCommand::EMailSend, "EMail"},
-        {TCommand::LetterSend, "Letter"},
-        {TCommand::ChooseCustomerColumns, "Columns"}};
-    for (const auto& [id, label] : labels)
-        commands.action(id)->setIconText(QString::fromUtf8(label));
+    commands.setToolBarLabels({{TCommand::AddCustomer, "Add"},
+                               {TCommand::EditCustomer, "Edit"},
+                               {TCommand::DeleteSelectedCustomers, "Delete"},
+                               {TCommand::CopyCustomer, "Copy To..."},
+                               {TCommand::ImportFromFile, "Import File..."},
+                               {TCommand::ImportFromClipBoard, "Import Clipboard..."},
+                               {TCommand::FindCustomer, "Find"},
+                               {TCommand::ManageMailingList, "Newsletter"},
+                               {TCommand::EMailSend, "EMail"},
+                               {TCommand::LetterSend, "Letter"},
+                               {TCommand::ChooseCustomerColumns, "Columns"}});
 
     auto* show = new QHBoxLayout;
     show->addWidget(new QLabel(QStringLiteral("Show:"), this));

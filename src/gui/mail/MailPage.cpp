@@ -68,19 +68,15 @@ TMailPage::TMailPage(TMainWindow& window)
                          kSeparator, TCommand::QueueMail, TCommand::SendMail, kSeparator,
                          TCommand::LoadStationery, TCommand::SaveStationery, TCommand::DownloadStationery,
                          kSeparator, TCommand::DeleteMessage});
-    // Short labels, so that every command fits a 1024 px window; the menus
-    // and the tooltips keep the full captions.
-    const std::pair<TCommand::Id, const char*> labels[] = {{TCommand::AddStationery, "New"},
-                                                           {TCommand::EditStationery, "Edit"},
-                                                           {TCommand::DeleteStationery, "Delete"},
-                                                           {TCommand::QueueMail, "Queue..."},
-                                                           {TCommand::SendMail, "Send Queued"},
-                                                           {TCommand::LoadStationery, "Load..."},
-                                                           {TCommand::SaveStationery, "Save..."},
-                                                           {TCommand::DownloadStationery, "Download..."},
-                                                           {TCommand::DeleteMessage, "Delete Messages"}};
-    for (const auto& [id, label] : labels)
-        commands.action(id)->setIconText(QString::fromUtf8(label));
+    commands.setToolBarLabels({{TCommand::AddStationery, "New"},
+                               {TCommand::EditStationery, "Edit"},
+                               {TCommand::DeleteStationery, "Delete"},
+                               {TCommand::QueueMail, "Queue..."},
+                               {TCommand::SendMail, "Send Queued"},
+                               {TCommand::LoadStationery, "Load..."},
+                               {TCommand::SaveStationery, "Save..."},
+                               {TCommand::DownloadStationery, "Download..."},
+                               {TCommand::DeleteMessage, "Delete Messages"}});
     // There is no page to download ready-made stationeries from.
     window.action(TCommand::DownloadStationery)
         ->setToolTip(QStringLiteral("No download page for ready-made stationeries is available; load a "
