@@ -272,13 +272,22 @@ int main(int argc, char** argv)
     bench::reportTime("import a file of 2 customers", b.importFile(orders), kCommandTargetMs);
     const long rssCycle = bench::statusKb("VmRSS");
 
+    // The import's own save first; then one change, saved as the debounced
+    // save would save it.
+    w.autosave().waitForWrite();
+    b.settle();
+    b.select(list.CurrentApplication()->GetCustomer(200));
+    b.editCustomer(QStringLiteral("Saved"));
+    if (!w.autosave().dirty())
+        std::printf("  (the change to save did not mark the database changed)\n");
     start = Clock::now();
     w.saveNow();
     b.settle();
-    bench::reportTime("save: the window's part", msSince(start), kCommandTargetMs);
+    bench::reportTime("save after a change: the window's part", msSince(start), kCommandTargetMs);
     start = Clock::now();
     w.autosave().waitForWrite();
-    std::printf("  %-46s %9.1f ms    (on the worker)\n", "save: check, backup, write, flush", msSince(start));
+    std::printf("  %-46s %9.1f ms    (on the worker)\n", "save: check, backup, flush, rename",
+                msSince(start));
 
     // Sorting all rows: the "Show:" switch first.
     start = Clock::now();

@@ -350,28 +350,23 @@ void TApplicationList::WriteSnapshot(const std::string& label)
 {
     m_snapshotLabel = label;
     m_snapshotMarks.clear();
-    // The old image's memory takes the new one when nobody else holds it:
-    // writing into pages already in use is much faster than into fresh ones,
-    // and two images at once would double the peak. Snapshots are made as
-    // plain strings, so writing into one is allowed.
-    std::shared_ptr<std::string> image;
-    if (m_snapshot && m_snapshot.use_count() == 1)
-        image = std::const_pointer_cast<std::string>(std::exchange(m_snapshot, nullptr));
-    else
-        image = std::make_shared<std::string>();
-    m_snapshot.reset();
-    TDatabaseFile::ImageInto(*image, *this, false, &m_snapshotMarks);
+    // The old image's place takes the new one when nobody reads it: writing
+    // over pages in use is much faster than into fresh ones.
+    std::shared_ptr<TStoredImage> image = std::exchange(m_snapshot, nullptr);
+    if (!image || image.use_count() != 1)
+        image = std::make_shared<TStoredImage>(m_paths.dataDir);
+    image->Write(*this, &m_snapshotMarks);
     m_snapshot = std::move(image);
 }
 
 bool TApplicationList::RestoreSnapshot()
 {
-    if (!m_snapshot)
-        return false;
-    // Held for the read: a snapshot taken meanwhile must not write over it.
-    const std::shared_ptr<const std::string> snapshot = m_snapshot;
     try {
-        TStreamReader in(snapshot->data(), snapshot->size());
+        // Held for the read: a snapshot taken meanwhile must not write over it.
+        const auto snapshot = Snapshot();
+        if (!snapshot)
+            return false;
+        TStreamReader in(snapshot->bytes().data(), snapshot->bytes().size());
         return ReadDatabase(in, true, false);
     } catch (const std::exception&) {
         return false;

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SharewareApp.h"
 #include "core/Stationery.h"
+#include "core/StoredImage.h"
 #include "core/Stream.h"
 #include "core/UserInterface.h"
 
@@ -133,7 +134,11 @@ public:
     void WriteSnapshot(const std::string& label);
     bool RestoreSnapshot();
     // The snapshot's bytes and where its customers begin in them.
-    const std::shared_ptr<const std::string>& Snapshot() const { return m_snapshot; }
+    // Null without one; nothing writes over the bytes while the view lives.
+    std::shared_ptr<const TStoredImage::TView> Snapshot() const
+    {
+        return m_snapshot ? m_snapshot->View() : nullptr;
+    }
     const std::vector<TWriteMark>& SnapshotMarks() const { return m_snapshotMarks; }
     bool HasSnapshot() const { return m_snapshot != nullptr; }
     // After a database from elsewhere replaced this one: the snapshot would
@@ -191,7 +196,7 @@ private:
     TAuthorDetails m_author;
     TStationeryList m_stationeries;
     TOutBox m_outbox;
-    std::shared_ptr<const std::string> m_snapshot;
+    std::shared_ptr<TStoredImage> m_snapshot;
     std::vector<TWriteMark> m_snapshotMarks;
     std::string m_snapshotLabel;
     std::string m_loadedFamily;

@@ -45,9 +45,9 @@ bool runsOf(const std::vector<TWriteMark>& marks, std::vector<TCustomerRun>& run
     return true;
 }
 
-std::string_view bytes(const std::string& image, std::size_t begin, std::size_t end)
+std::string_view bytes(std::string_view image, std::size_t begin, std::size_t end)
 {
-    return std::string_view(image).substr(begin, end - begin);
+    return image.substr(begin, end - begin);
 }
 
 } // namespace
@@ -58,12 +58,20 @@ bool TCustomerRollback::Plan(const TApplicationList& list)
     m_snapshot = list.Snapshot();
     if (!m_snapshot)
         return false;
-    const std::string& was = *m_snapshot;
+    const std::string_view was = m_snapshot->bytes();
     std::vector<TCustomerRun> wasRuns;
     if (!runsOf(list.SnapshotMarks(), wasRuns))
         return false;
+    // The records now, customers left out: each is compared on its own below,
+    // so a large database needs no second image in memory.
     std::vector<TWriteMark> marks;
-    const std::string now = TDatabaseFile::Image(list, false, &marks);
+    std::string now;
+    {
+        TStreamWriter out(now);
+        out.setMarks(&marks);
+        out.setOutline(true);
+        TDatabaseFile::Write(list, out, false);
+    }
     std::vector<TCustomerRun> nowRuns;
     if (!runsOf(marks, nowRuns) || nowRuns.size() != wasRuns.size())
         return false;
@@ -93,16 +101,13 @@ bool TCustomerRollback::Plan(const TApplicationList& list)
             return TBlock{w.customers[i].second,
                           i + 1 < w.customers.size() ? w.customers[i + 1].second : w.end};
         };
-        const auto nowBlock = [&n](std::size_t j) {
-            return TBlock{n.customers[j].second,
-                          j + 1 < n.customers.size() ? n.customers[j + 1].second : n.end};
-        };
         const auto nowCustomer = [&n](std::size_t j) {
             return static_cast<TKunde*>(const_cast<void*>(n.customers[j].first));
         };
         // Customers kept in both keep their order; of the rest, the current
         // ones go and the snapshot's are read back in front of the next kept one.
         std::unordered_map<const void*, std::size_t> nowIndex;
+        std::string scratch;
         std::size_t waiting = m_recreates.size();
         std::size_t i = 0;
         std::size_t j = 0;
@@ -112,8 +117,10 @@ bool TCustomerRollback::Plan(const TApplicationList& list)
             if (i < m && j < k && w.customers[i].first == n.customers[j].first) {
                 TKunde* kept = nowCustomer(j);
                 const TBlock b = wasBlock(i);
-                const TBlock nb = nowBlock(j);
-                if (bytes(was, b.begin, b.end) != bytes(now, nb.begin, nb.end))
+                scratch.clear();
+                TStreamWriter out(scratch);
+                kept->WriteBlock(out);
+                if (bytes(was, b.begin, b.end) != scratch)
                     m_reverts.push_back({kept, b});
                 for (; waiting < m_recreates.size(); ++waiting)
                     m_recreates[waiting].before = kept;
@@ -159,7 +166,7 @@ std::vector<TKunde*> TCustomerRollback::Changed() const
 bool TCustomerRollback::Apply(TApplicationList& list)
 {
     m_restored.clear();
-    const std::string& was = *m_snapshot;
+    const std::string_view was = m_snapshot->bytes();
     const auto reader = [&was](TBlock b) { return TStreamReader(was.data() + b.begin, b.end - b.begin); };
     try {
         list.DeleteCustomers(m_doomed);
@@ -191,7 +198,7 @@ bool TCustomerRollback::writesBack(const TKunde& customer, TBlock block) const
     TStreamWriter out(written);
     customer.WriteBlock(out);
     out.flush();
-    return written == bytes(*m_snapshot, block.begin, block.end);
+    return written == bytes(m_snapshot->bytes(), block.begin, block.end);
 }
 
 } // namespace tv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StoredImage.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -53,7 +55,7 @@ private:
 
     bool writesBack(const TKunde& customer, TBlock block) const;
 
-    std::shared_ptr<const std::string> m_snapshot;
+    std::shared_ptr<const TStoredImage::TView> m_snapshot;
     std::vector<TKunde*> m_doomed;
     std::vector<TRevert> m_reverts;
     std::vector<TRecreate> m_recreates;

@@ -16,7 +16,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tv {
 
@@ -39,59 +41,84 @@ void writeBytes(int fd, const char* data, std::size_t size)
     }
 }
 
-// Writes `write` into a new temporary file beside `target` and renames it over
-// `target` once everything is written and flushed to disk; `beforeReplace`
-// runs just before that rename. The previous file stays as it was when
-// anything fails. The temporary names match RemoveStaleTemporaryFiles.
-bool writeFileAtomically(const QString& target, const std::function<void(int fd)>& write, std::string* error,
-                         const std::function<void()>& beforeReplace = {})
+// Opens a new temporary file beside `target`, private to the user; its name
+// matches RemoveStaleTemporaryFiles. -1 with the reason when none can be made.
+int createTemporary(const QString& target, QString* tmpPath, std::string* error)
 {
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
-    QString tmpPath;
-    QFile tmp;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmpPath =
+        *tmpPath =
             QDir(dir).filePath(QStringLiteral(".%1.%2.tmp")
                                    .arg(info.fileName())
                                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        tmp.setFileName(tmpPath);
-        if (tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnly))
-            break;
-        if (QFileInfo::exists(tmpPath))
+        const int fd = ::open(QFile::encodeName(*tmpPath).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0)
+            return fd;
+        if (errno == EEXIST)
             continue;
         if (error)
-            *error = "Cannot create a file in " + dir.toStdString() + ": " + tmp.errorString().toStdString();
-        return false;
+            *error = "Cannot create a file in " + dir.toStdString() + ": " + std::strerror(errno);
+        return -1;
     }
-    if (!tmp.isOpen()) {
-        if (error)
-            *error = "Cannot create a temporary file in " + dir.toStdString();
-        return false;
-    }
+    if (error)
+        *error = "Cannot create a temporary file in " + dir.toStdString();
+    return -1;
+}
+
+// Flushes the temporary file `fd` to disk and renames it over `target`;
+// `beforeReplace` runs just before that rename. The temporary file is gone
+// afterwards either way, and the previous `target` stays as it was when
+// anything fails.
+bool commitTemporary(int fd, const QString& tmpPath, const QString& target, std::string* error,
+                     const std::function<void()>& beforeReplace)
+{
     try {
-        write(tmp.handle());
-        if (::fsync(tmp.handle()) != 0)
+        if (::fsync(fd) != 0)
             throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
-        tmp.close();
+        if (::close(std::exchange(fd, -1)) != 0)
+            throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
         if (beforeReplace)
             beforeReplace();
         if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0)
             throw std::runtime_error("Cannot replace " + target.toStdString() + ": " + std::strerror(errno));
     } catch (const std::exception& e) {
-        tmp.close();
-        QFile::remove(tmpPath);
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(QFile::encodeName(tmpPath).constData());
         if (error)
             *error = e.what();
         return false;
     }
     // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    const int dfd =
+        ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return true;
+}
+
+// Writes `write` into a new temporary file beside `target` and renames it over
+// `target` once everything is written and flushed to disk.
+bool writeFileAtomically(const QString& target, const std::function<void(int fd)>& write, std::string* error)
+{
+    QString tmpPath;
+    const int fd = createTemporary(target, &tmpPath, error);
+    if (fd < 0)
+        return false;
+    try {
+        write(fd);
+    } catch (const std::exception& e) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(tmpPath).constData());
+        if (error)
+            *error = e.what();
+        return false;
+    }
+    return commitTemporary(fd, tmpPath, target, error, {});
 }
 
 // Copies `from` over `to` through a temporary file, so that a failed copy
@@ -329,20 +356,57 @@ void TDatabaseFile::ImageInto(std::string& image, const TApplicationList& list, 
     lastSize.store(image.size());
 }
 
-bool TDatabaseFile::SaveImage(const TPaths& paths, const QString& path, const std::string& image,
-                              std::string* error)
+TPreparedSave::~TPreparedSave()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+}
+
+std::unique_ptr<TPreparedSave> TDatabaseFile::PrepareSave(const TApplicationList& list, const QString& path,
+                                                          bool showProgress, std::string* error)
+{
+    std::unique_ptr<TPreparedSave> save(new TPreparedSave);
+    save->m_target = path;
+    save->m_fd = createTemporary(path, &save->m_temporary, error);
+    if (save->m_fd < 0) {
+        save->m_temporary.clear();
+        return nullptr;
+    }
+    try {
+        TStreamWriter out = TStreamWriter::ToDescriptor(save->m_fd);
+        Write(list, out, showProgress);
+        out.flush();
+        save->m_size = out.position();
+        save->m_digest = out.digest();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        return nullptr;
+    }
+    return save;
+}
+
+bool TDatabaseFile::CompleteSave(const TPaths& paths, TPreparedSave& save, std::string* error)
+{
+    if (save.m_fd < 0) {
+        if (error)
+            *error = "The save was completed before.";
+        return false;
+    }
+    const QString& path = save.m_target;
     // A damaged or missing previous file leaves the older backup alone.
     const bool previousSound = CheckIntegrity(paths, path, nullptr);
     // The previous file becomes the backup once the new one is complete, so a
     // failed save leaves both as they were.
     const QString backup = BackupPath(path);
-    return writeFileAtomically(
-        path, [&image](int fd) { writeBytes(fd, image.data(), image.size()); }, error,
-        [&] {
-            if (previousSound && keepAsBackup(path, backup))
-                QFile::setPermissions(backup, kOwnerOnly);
-        });
+    const bool ok = commitTemporary(std::exchange(save.m_fd, -1), save.m_temporary, path, error, [&] {
+        if (previousSound && keepAsBackup(path, backup))
+            QFile::setPermissions(backup, kOwnerOnly);
+    });
+    save.m_temporary.clear();
+    return ok;
 }
 
 void TDatabaseFile::RemoveStaleTemporaryFiles(const QString& path)
@@ -382,7 +446,8 @@ bool TDatabaseFile::Save(const QString& path, std::string* error)
             m_list.BeforeSave();
         if (progress)
             progress->setGaugeVisible(true);
-        ok = SaveImage(m_list.Paths(), path, Image(m_list, true), error);
+        const auto save = PrepareSave(m_list, path, true, error);
+        ok = save && CompleteSave(m_list.Paths(), *save, error);
     }
     if (progress) {
         progress->setStatusText("Idle");

@@ -34,6 +34,32 @@ struct TDatabaseContents
     TOutBox outbox;
 };
 
+// A save whose bytes wait in a temporary file beside the database file,
+// until TDatabaseFile::CompleteSave puts it in the file's place. The
+// temporary file goes with the object unless the save was completed.
+class TPreparedSave
+{
+public:
+    ~TPreparedSave();
+    TPreparedSave(const TPreparedSave&) = delete;
+    TPreparedSave& operator=(const TPreparedSave&) = delete;
+
+    const QString& target() const { return m_target; }
+    std::size_t size() const { return m_size; }
+    // Equal for equal bytes: an unchanged database need not be saved again.
+    std::uint64_t digest() const { return m_digest; }
+
+private:
+    friend class TDatabaseFile;
+    TPreparedSave() = default;
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    std::size_t m_size = 0;
+    std::uint64_t m_digest = 0;
+};
+
 // The database file of a list: the container around the records' blocks,
 // reading into fresh objects that replace the list's data only once the
 // whole file has been read, saving through a temporary file with a rolling
@@ -63,10 +89,15 @@ public:
     // use costs no fresh pages.
     static void ImageInto(std::string& image, const TApplicationList& list, bool showProgress,
                           std::vector<TWriteMark>* marks = nullptr);
-    // Save's file work for an image taken before: check, backup, write,
-    // flush and rename. Touches no list, so it may run on any thread.
-    static bool SaveImage(const TPaths& paths, const QString& path, const std::string& image,
-                          std::string* error);
+    // The first half of a save: writes the list into a temporary file beside
+    // `path`, through the page cache, without waiting for the disk. Null with
+    // the system's reason when it cannot.
+    static std::unique_ptr<TPreparedSave> PrepareSave(const TApplicationList& list, const QString& path,
+                                                      bool showProgress, std::string* error);
+    // The rest of it: checks the previous file, keeps it as the backup when
+    // sound, flushes the new one to disk and renames it into place. Touches no
+    // list, so it may run on any thread.
+    static bool CompleteSave(const TPaths& paths, TPreparedSave& save, std::string* error);
     // Removes the temporary files a save of `path` killed half-way leaves.
     static void RemoveStaleTemporaryFiles(const QString& path);
     // Reads `path` (a missing file leaves the list as it is); a damaged

@@ -11,7 +11,7 @@ TDatabaseSaver::~TDatabaseSaver()
     Wait();
 }
 
-bool TDatabaseSaver::Start(const QString& path, std::shared_ptr<const std::string> image, TDone done)
+bool TDatabaseSaver::Start(std::shared_ptr<TPreparedSave> save, TDone done)
 {
     std::unique_lock lock(m_mutex);
     if (m_running)
@@ -21,11 +21,12 @@ bool TDatabaseSaver::Start(const QString& path, std::shared_ptr<const std::strin
     // The previous worker has finished its work; only its thread is left.
     if (m_worker.joinable())
         m_worker.join();
-    m_worker = std::thread([this, path, image = std::move(image), done = std::move(done)] {
+    m_worker = std::thread([this, save = std::move(save), done = std::move(done)]() mutable {
         std::string error;
         bool ok = false;
         try {
-            ok = TDatabaseFile::SaveImage(m_paths, path, *image, &error);
+            ok = TDatabaseFile::CompleteSave(m_paths, *save, &error);
+            save.reset();
         } catch (const std::exception& e) {
             error = e.what();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ApplicationList.h"
+#include "core/DatabaseFile.h"
 
 #include <QString>
 
@@ -13,9 +14,10 @@
 
 namespace tv {
 
-// Writes database images to their file on a worker thread, so that a save of
-// a large database never holds the window. One write at a time: the caller
-// waits for the running one (or queues its next image) before starting another.
+// Completes prepared saves on a worker thread: the check of the previous file,
+// the backup, the flush to disk and the rename, so that a save of a large
+// database never holds the window. One at a time: the caller waits for the
+// running one (or queues its next save) before starting another.
 class TDatabaseSaver
 {
 public:
@@ -27,8 +29,8 @@ public:
     TDatabaseSaver(const TDatabaseSaver&) = delete;
     TDatabaseSaver& operator=(const TDatabaseSaver&) = delete;
 
-    // Starts writing `image` to `path`; false, starting nothing, while a write runs.
-    bool Start(const QString& path, std::shared_ptr<const std::string> image, TDone done);
+    // Starts completing `save`; false, starting nothing, while a save runs.
+    bool Start(std::shared_ptr<TPreparedSave> save, TDone done);
     bool Running() const;
     // Blocks until the running write (if any) is over.
     void Wait();

@@ -219,38 +219,25 @@ void TKunde::WriteBlock(TStreamWriter& out) const
         size += 4 + v.size();
     }
     const auto licenceByte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_licenses) & 0xff);
-    // An image in memory (every save and undo snapshot) takes the block in one
-    // piece: a write call per field made a large database slow to save.
-    if (char* p = out.extendMemory(size)) {
-        for (const std::string_view v : texts) {
-            p = put32(p, static_cast<std::int32_t>(v.size()));
-            if (!v.empty())
-                std::memcpy(p, v.data(), v.size());
-            p += v.size();
-        }
-        *p++ = m_newsletter ? 1 : 0;
-        p = put32(p, m_licenses);
-        p = put32(p, m_promisedToPayDate);
-        p = put32(p, m_registrationDate);
-        // Status code, two zero bytes, then the lowest byte of the licence count.
-        *p++ = static_cast<char>(m_status);
-        *p++ = 0;
-        *p++ = 0;
-        *p++ = static_cast<char>(licenceByte);
-        put32(p, m_priceCents);
-        return;
+    // The block goes out in one piece: a write call per field made a large
+    // database slow to save.
+    char* p = out.extend(size);
+    for (const std::string_view v : texts) {
+        p = put32(p, static_cast<std::int32_t>(v.size()));
+        if (!v.empty())
+            std::memcpy(p, v.data(), v.size());
+        p += v.size();
     }
-    for (const std::string_view v : texts)
-        out.writeString(v);
-    out.writeFlag(m_newsletter);
-    out.writeInt32(m_licenses);
-    out.writeInt32(m_promisedToPayDate);
-    out.writeInt32(m_registrationDate);
-    out.writeByte(m_status);
-    out.writeByte(0);
-    out.writeByte(0);
-    out.writeByte(licenceByte);
-    out.writeInt32(m_priceCents);
+    *p++ = m_newsletter ? 1 : 0;
+    p = put32(p, m_licenses);
+    p = put32(p, m_promisedToPayDate);
+    p = put32(p, m_registrationDate);
+    // Status code, two zero bytes, then the lowest byte of the licence count.
+    *p++ = static_cast<char>(m_status);
+    *p++ = 0;
+    *p++ = 0;
+    *p++ = static_cast<char>(licenceByte);
+    put32(p, m_priceCents);
 }
 
 void TKunde::ReadBlock(TStreamReader& in)

@@ -255,7 +255,8 @@ void TSharewareApp::WriteBlock(TStreamWriter& out, bool showProgress) const
         if (showProgress && i % 10 == 0)
             progress(i, customers.size(), ": Saving Customers");
         out.mark(customers[i]);
-        customers[i]->WriteBlock(out);
+        if (!out.outline())
+            customers[i]->WriteBlock(out);
     }
     out.mark(nullptr);
 

@@ -2,7 +2,10 @@
 
 #include <QIODevice>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 
 namespace tv {
 
@@ -171,7 +174,7 @@ std::string TStreamReader::readBytes(std::int64_t length)
 
 TStreamWriter::TStreamWriter(QIODevice& device) : m_device(&device)
 {
-    m_buffer.reserve(kChunk);
+    m_buffer.reserve(kWriteChunk);
 }
 
 TStreamWriter::TStreamWriter(std::string& memory) : m_memory(&memory) {}
@@ -182,6 +185,8 @@ TStreamWriter::~TStreamWriter()
     // a writer that went out of scope early.
     if (m_device && !m_buffer.empty())
         m_device->write(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+    else if (m_fd >= 0 && !m_buffer.empty() && ::write(m_fd, m_buffer.data(), m_buffer.size()) < 0)
+        return; // nobody is left to tell
 }
 
 void TStreamWriter::writeBytes(std::string_view bytes)
@@ -190,13 +195,11 @@ void TStreamWriter::writeBytes(std::string_view bytes)
         m_memory->append(bytes);
         return;
     }
-    if (m_buffer.size() + bytes.size() > kChunk) {
+    if (m_buffer.size() + bytes.size() > kWriteChunk) {
         flush();
-        if (bytes.size() > kChunk) {
-            if (m_device->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                static_cast<qint64>(bytes.size()))
-                throw TFileFormatError("Write error: " + m_device->errorString().toStdString(), "database",
-                                       m_device->pos());
+        // A large text goes straight out rather than through a copy.
+        if (bytes.size() > kWriteChunk) {
+            put(bytes);
             return;
         }
     }
@@ -205,13 +208,34 @@ void TStreamWriter::writeBytes(std::string_view bytes)
 
 void TStreamWriter::flush()
 {
-    if (!m_device || m_buffer.empty())
+    if (m_memory || m_buffer.empty())
         return;
-    const qint64 n = m_device->write(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
-    if (n != static_cast<qint64>(m_buffer.size()))
-        throw TFileFormatError("Write error: " + m_device->errorString().toStdString(), "database",
-                               m_device->pos());
+    put(m_buffer);
     m_buffer.clear();
+}
+
+void TStreamWriter::put(std::string_view bytes)
+{
+    if (m_fd >= 0) {
+        for (std::string_view rest = bytes; !rest.empty();) {
+            const ssize_t n = ::write(m_fd, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            // The system's own reason ("No space left on device").
+            if (n < 0)
+                throw TFileFormatError(std::string("Write error: ") + std::strerror(errno), "database",
+                                       static_cast<std::int64_t>(m_flushed + bytes.size() - rest.size()));
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+    } else {
+        const qint64 n = m_device->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (n != static_cast<qint64>(bytes.size()))
+            throw TFileFormatError("Write error: " + m_device->errorString().toStdString(), "database",
+                                   m_device->pos());
+    }
+    // Chunks end where the writes put them, the same for the same bytes.
+    m_digest = (m_digest ^ std::hash<std::string_view>{}(bytes)) * 0x100000001b3ULL + bytes.size();
+    m_flushed += bytes.size();
 }
 
 void TStreamWriter::writeInt32(std::int32_t value)

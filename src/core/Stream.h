@@ -102,6 +102,8 @@ class TStreamWriter
 public:
     explicit TStreamWriter(QIODevice& device);
     explicit TStreamWriter(std::string& memory);
+    // Writes to an open file descriptor, which stays open.
+    static TStreamWriter ToDescriptor(int fd) { return TStreamWriter(fd); }
     ~TStreamWriter();
     TStreamWriter(const TStreamWriter&) = delete;
     TStreamWriter& operator=(const TStreamWriter&) = delete;
@@ -116,31 +118,51 @@ public:
     // Pushes buffered bytes to the device; raises on a write error.
     void flush();
 
-    // Room for `n` more bytes at the end of a memory image, for a record that
-    // writes itself in one piece; null when writing to a device.
-    char* extendMemory(std::size_t n)
+    // Room for `n` more bytes, for a record that writes itself in one piece;
+    // valid until the next write.
+    char* extend(std::size_t n)
     {
-        if (!m_memory)
-            return nullptr;
-        const std::size_t at = m_memory->size();
-        m_memory->resize(at + n);
-        return m_memory->data() + at;
+        std::string& to = m_memory ? *m_memory : m_buffer;
+        if (!m_memory && to.size() + n > kWriteChunk && !to.empty())
+            flush();
+        const std::size_t at = to.size();
+        to.resize(at + n);
+        return to.data() + at;
     }
+    // Bytes written so far.
+    std::size_t position() const { return m_memory ? m_memory->size() : m_flushed + m_buffer.size(); }
 
-    // A memory writer can note where records begin, so that one record's
-    // bytes can later be found in the image without reading it.
-    void setMarks(std::vector<TWriteMark>* marks) { m_marks = m_memory ? marks : nullptr; }
+    // A writer can note where records begin, so that one record's bytes can
+    // later be found in the image without reading it.
+    void setMarks(std::vector<TWriteMark>* marks) { m_marks = marks; }
     void mark(const void* record)
     {
         if (m_marks)
-            m_marks->push_back({record, m_memory->size()});
+            m_marks->push_back({record, position()});
     }
+    // Marked records still get their marks but not their bytes: an outline of
+    // the image, to compare the rest of it with another.
+    void setOutline(bool outline) { m_outline = outline; }
+    bool outline() const { return m_outline; }
+
+    // A digest of everything a device writer has written: equal images give
+    // equal digests, so an unchanged database need not be written again.
+    std::uint64_t digest() const { return m_digest; }
+
+    static constexpr std::size_t kWriteChunk = 1 << 18;
 
 private:
+    explicit TStreamWriter(int fd) : m_fd(fd) { m_buffer.reserve(kWriteChunk); }
+    void put(std::string_view bytes);
+
     QIODevice* m_device = nullptr;
+    int m_fd = -1;
     std::string* m_memory = nullptr;
     std::vector<TWriteMark>* m_marks = nullptr;
     std::string m_buffer;
+    std::size_t m_flushed = 0;
+    std::uint64_t m_digest = 0;
+    bool m_outline = false;
 };
 
 } // namespace tv

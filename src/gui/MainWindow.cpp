@@ -105,9 +105,9 @@ TMainWindow::TMainWindow(Options options)
 
     TAutosave::THooks hooks;
     hooks.busy = [this] { return m_progress->running(); };
-    hooks.image = [this] {
+    hooks.prepare = [this](const QString& path, std::string* error) {
         storeEdits();
-        return TDatabaseFile::Image(*m_list, false);
+        return TDatabaseFile::PrepareSave(*m_list, path, false, error);
     };
     hooks.failed = [this](const std::string& error) { reportSaveFailure(autoSavePath(), error); };
     m_autosave = new TAutosave(this, m_list->Paths(), autoSavePath(), std::move(hooks));

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/ApplicationList.h"
 #include "core/DatabaseSaver.h"
+#include "core/StoredImage.h"
 #include "core/Stream.h"
 
 #include <QDir>
@@ -450,25 +451,70 @@ TEST_F(DatabaseFile, UndoSnapshotRestoresEverything)
     EXPECT_EQ(list->AllCustomers().size(), 6u);
 }
 
-// A new snapshot reuses the old one's memory, but never one somebody still reads.
+// A new snapshot takes the old one's place, but never one somebody still
+// reads; in a file of the data folder or, without one, in memory.
 TEST_F(DatabaseFile, ANewSnapshotReplacesTheOldOneAndLeavesAHeldOneAlone)
+{
+    for (const bool inFolder : {true, false}) {
+        SCOPED_TRACE(inFolder ? "in a file" : "in memory");
+        auto list = tvtest::makeList(inFolder ? dir.path() : QString(), &ui);
+        tvtest::fillSample(*list);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        list->WriteSnapshot("First");
+        const std::string first = serialize(*list);
+        ASSERT_EQ(list->Snapshot()->bytes(), first);
+        list->GetApplication(0)->GetCustomer(0)->SetEMail("first@example.com");
+        const std::string beforeSecond = serialize(*list);
+        const auto held = list->Snapshot();
+        list->WriteSnapshot("Second");
+        EXPECT_EQ(held->bytes(), first);
+        EXPECT_EQ(list->Snapshot()->bytes(), beforeSecond);
+        list->GetApplication(0)->GetCustomer(0)->SetEMail("second@example.com");
+        // A shorter image over a longer one leaves none of the old bytes.
+        list->GetApplication(0)->GetCustomer(1)->SetEMail("");
+        const std::string beforeThird = serialize(*list);
+        list->WriteSnapshot("Third");
+        EXPECT_EQ(list->Snapshot()->bytes(), beforeThird);
+        list->GetApplication(1)->GetCustomer(0)->SetEMail("third@example.com");
+        ASSERT_TRUE(list->RestoreSnapshot());
+        EXPECT_EQ(serialize(*list), beforeThird);
+        EXPECT_EQ(held->bytes(), first);
+        // The file has no name: nothing is left in the folder.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+}
+
+// A snapshot the disk cannot take stays in memory, and the next one tries the
+// disk again.
+TEST_F(DatabaseFile, ASnapshotTheDiskCannotTakeStaysInMemory)
 {
     auto list = tvtest::makeList(dir.path(), &ui);
     tvtest::fillSample(*list);
-    list->WriteSnapshot("First");
-    list->GetApplication(0)->GetCustomer(0)->SetEMail("first@example.com");
-    const std::string beforeSecond = serialize(*list);
-    const std::shared_ptr<const std::string> held = list->Snapshot();
-    const std::string heldBytes = *held;
-    list->WriteSnapshot("Second");
-    EXPECT_EQ(*held, heldBytes);
-    list->GetApplication(0)->GetCustomer(0)->SetEMail("second@example.com");
-    list->WriteSnapshot("Third");
-    list->GetApplication(1)->GetCustomer(0)->SetEMail("third@example.com");
-    ASSERT_TRUE(list->RestoreSnapshot());
-    EXPECT_EQ(list->GetApplication(0)->GetCustomer(0)->EMail(), "second@example.com");
-    EXPECT_NE(serialize(*list), beforeSecond);
-    EXPECT_EQ(*held, heldBytes);
+    list->GetApplication(0)->Details().SetLongDescription(std::string(200000, 'x'));
+    const std::string bytes = serialize(*list);
+    const auto image = std::make_shared<tv::TStoredImage>(dir.path());
+    ASSERT_TRUE(image->inFile());
+
+    struct rlimit old
+    {
+    };
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::vector<tv::TWriteMark> marks;
+    image->Write(*list, &marks);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(image->inFile());
+    EXPECT_EQ(image->View()->bytes(), bytes);
+    const std::size_t markCount = marks.size();
+    EXPECT_GT(markCount, 0u);
+
+    image->Write(*list, &marks);
+    EXPECT_TRUE(image->inFile());
+    EXPECT_EQ(image->View()->bytes(), bytes);
+    EXPECT_EQ(marks.size(), markCount);
 }
 
 TEST(Stream, StringLimitsAndZeroBytes)
@@ -506,39 +552,58 @@ TEST_F(DatabaseFile, FreshRecordsReadBackToTheSameBytes)
     EXPECT_EQ(back->GetApplication(0)->GetCustomer(0)->Currency(), "$");
 }
 
-TEST_F(DatabaseFile, TheSaverWritesAnImageOnItsWorkerOneAtATime)
+TEST_F(DatabaseFile, TheSaverCompletesAPreparedSaveOnItsWorkerOneAtATime)
 {
     auto list = tvtest::makeList(dir.path(), &ui);
     tvtest::fillSample(*list);
     const QString db = path("AutoSave.zov");
-    const auto first = std::make_shared<const std::string>(tv::TDatabaseFile::Image(*list, false));
-    list->SetGeneralNotes("changed after the image");
-    const auto second = std::make_shared<const std::string>(tv::TDatabaseFile::Image(*list, false));
-    ASSERT_NE(*first, *second);
+    const std::string firstBytes = serialize(*list);
+    std::string error;
+    std::shared_ptr<tv::TPreparedSave> first = tv::TDatabaseFile::PrepareSave(*list, db, false, &error);
+    ASSERT_TRUE(first) << error;
+    list->SetGeneralNotes("changed after the first was prepared");
+    const std::string secondBytes = serialize(*list);
+    std::shared_ptr<tv::TPreparedSave> second = tv::TDatabaseFile::PrepareSave(*list, db, false, &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(first->size(), firstBytes.size());
+    EXPECT_NE(first->digest(), second->digest());
+    // Equal bytes, equal digest: what tells an unchanged database.
+    EXPECT_EQ(tv::TDatabaseFile::PrepareSave(*list, db, false, &error)->digest(), second->digest());
+    EXPECT_FALSE(QFileInfo::exists(db));
 
     tv::TDatabaseSaver saver(list->Paths());
     std::mutex m;
     std::vector<std::pair<bool, std::string>> done;
-    const auto record = [&](bool ok, const std::string& error) {
+    const auto record = [&](bool ok, const std::string& why) {
         const std::lock_guard lock(m);
-        done.emplace_back(ok, error);
+        done.emplace_back(ok, why);
     };
-    // The image is what was true when it was taken, whatever the list did since.
-    ASSERT_TRUE(saver.Start(db, first, record));
+    // The save holds what was true when it was prepared, whatever the list did since.
+    ASSERT_TRUE(saver.Start(first, record));
     saver.Wait();
-    EXPECT_EQ(readAll(db), *first);
-    ASSERT_TRUE(saver.Start(db, second, record));
+    EXPECT_EQ(readAll(db), firstBytes);
+    ASSERT_TRUE(saver.Start(second, record));
     saver.Wait();
-    EXPECT_EQ(readAll(db), *second);
-    EXPECT_EQ(readAll(tv::TDatabaseFile::BackupPath(db)), *first);
+    EXPECT_EQ(readAll(db), secondBytes);
+    EXPECT_EQ(readAll(tv::TDatabaseFile::BackupPath(db)), firstBytes);
     EXPECT_FALSE(saver.Running());
-
-    // A failure is reported with its reason, and the file stays as it was.
-    ASSERT_TRUE(saver.Start(path("no/such/folder/AutoSave.zov"), first, record));
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(done[0].first && done[1].first);
+    // A save completes once; a second try is a failure, not a second rename.
+    ASSERT_TRUE(saver.Start(first, record));
     saver.Wait();
     ASSERT_EQ(done.size(), 3u);
-    EXPECT_TRUE(done[0].first && done[1].first);
     EXPECT_FALSE(done[2].first);
-    EXPECT_NE(done[2].second.find("No such file or directory"), std::string::npos) << done[2].second;
-    EXPECT_EQ(readAll(db), *second);
+    EXPECT_EQ(readAll(db), secondBytes);
+    // A save dropped unfinished takes its temporary file with it.
+    first.reset();
+    second.reset();
+    std::shared_ptr<tv::TPreparedSave> dropped = tv::TDatabaseFile::PrepareSave(*list, db, false, &error);
+    ASSERT_TRUE(dropped);
+    dropped.reset();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // A folder that takes no file is reported with the system's reason.
+    EXPECT_FALSE(tv::TDatabaseFile::PrepareSave(*list, path("no/such/folder/AutoSave.zov"), false, &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }

@@ -170,6 +170,17 @@ private slots:
         QVERIFY(!w->autosave().dirty());
         QCOMPARE(savedLastNames(f.dir.path()), QStringList{QStringLiteral("Lee")});
         QCOMPARE(temporaryFiles(f.dir.path()), QStringList());
+
+        // A bulk change saves at once, and the next plain change waits again.
+        setNotes(*w, QStringLiteral("bulk"));
+        w->changedInBulk();
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 10000);
+        addCustomerByDialog(*w, QStringLiteral("Kim"));
+        QTest::qWait(50);
+        QVERIFY(w->autosave().dirty());
+        QCOMPARE(written.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 3, 10000);
+        QCOMPARE(savedLastNames(f.dir.path()), (QStringList{QStringLiteral("Kim"), QStringLiteral("Lee")}));
     }
 
     void changesThatGoOnAreWrittenByTheLatestInterval()

@@ -264,35 +264,17 @@ private slots:
         TScriptedUserInterface ui;
         auto list = makeList(&ui);
         TSharewareApp* a = list->AddApplication("Alpha");
-        const std::vector<std::string> texts = {"abc",
-                                                "ABC",
-                                                "Abc",
-                                                "ab",
-                                                "abcd",
-                                                "\xC9mile",
-                                                "emile",
-                                                "\xE9mile",
-                                                "Emile",
+        const std::vector<std::string> texts = {"abc", "ABC", "Abc", "ab", "abcd", "\xC9mile", "emile",
+                                                "\xE9mile", "Emile",
                                                 "\x8A"
                                                 "a",
                                                 "\x9A"
                                                 "a",
-                                                "sa",
-                                                "\x80 1",
-                                                "E 1",
-                                                "\xDF",
-                                                "ss",
-                                                "SS",
-                                                "",
-                                                "\xFF",
-                                                "\x9F",
-                                                "z",
-                                                "Z",
-                                                "\xD8ster",
-                                                "\xF8ster",
-                                                "oster",
-                                                "\x81",
-                                                "[x]"};
+                                                "sa", "\x80 1", "E 1", "\xDF", "ss", "SS", "", "\xFF", "\x9F",
+                                                "z", "Z", "\xD8ster", "\xF8ster", "oster", "\x81", "[x]",
+                                                // Alike in the first eight characters, apart later.
+                                                "Anderson-Miller", "andersonmiller", "ANDERSON-miller",
+                                                "Anderson-Mills", "Anderson", "anderso", "Andersons"};
         for (const std::string& t : texts) {
             TKunde* c = addCustomer(a, {"x", "010203-1", 1, 1});
             c->SetLastName(t);

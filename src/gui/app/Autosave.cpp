@@ -11,15 +11,6 @@
 
 namespace tv::gui {
 
-namespace {
-
-std::size_t hashOf(const std::string& image)
-{
-    return std::hash<std::string>{}(image);
-}
-
-} // namespace
-
 TAutosave::TAutosave(QObject* parent, TPaths paths, QString path, THooks hooks)
     : QObject(parent), m_paths(paths), m_path(std::move(path)), m_hooks(std::move(hooks)),
       m_saver(std::move(paths)), m_quiet(new QTimer(this)), m_latest(new QTimer(this))
@@ -41,13 +32,14 @@ TAutosave::~TAutosave()
 
 void TAutosave::setIntervals(int quietMs, int latestMs)
 {
+    m_quietMs = quietMs;
     m_quiet->setInterval(quietMs);
     m_latest->setInterval(latestMs);
 }
 
 int TAutosave::quietInterval() const
 {
-    return m_quiet->interval();
+    return m_quietMs;
 }
 
 int TAutosave::latestInterval() const
@@ -87,7 +79,8 @@ void TAutosave::changed()
     m_dirty = true;
     if (!m_active)
         return;
-    m_quiet->start();
+    // Named: a save started soon set the timer to no wait at all.
+    m_quiet->start(m_quietMs);
     if (!m_latest->isActive())
         m_latest->start();
 }
@@ -108,7 +101,7 @@ void TAutosave::timeUp()
         return;
     if (m_hooks.busy && m_hooks.busy()) {
         // A long operation holds the records; try again shortly after.
-        m_quiet->start(std::min(m_quiet->interval() > 0 ? m_quiet->interval() : 1000, 1000));
+        m_quiet->start(std::min(m_quietMs > 0 ? m_quietMs : 1000, 1000));
         return;
     }
     saveNow();
@@ -124,14 +117,20 @@ bool TAutosave::saveNow()
         return false;
     }
     m_again = false;
-    auto image = std::make_shared<const std::string>(m_hooks.image());
+    std::string why;
+    std::shared_ptr<TPreparedSave> save = m_hooks.prepare(m_path, &why);
     m_dirty = false;
-    if (alreadyWritten(*image))
+    if (!save) {
+        writeEnded(false, why);
         return false;
-    m_writingHash = hashOf(*image);
-    m_writingSize = image->size();
+    }
+    // The temporary file goes with it.
+    if (alreadyWritten(*save))
+        return false;
+    m_writingHash = save->digest();
+    m_writingSize = save->size();
     const QPointer<TAutosave> self(this);
-    return m_saver.Start(m_path, std::move(image), [self](bool ok, const std::string& error) {
+    return m_saver.Start(std::move(save), [self](bool ok, const std::string& error) {
         // Back on the window's thread; `self` is gone when the window closed meanwhile.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -166,16 +165,16 @@ void TAutosave::writeEnded(bool ok, const std::string& error)
         saveSoon();
 }
 
-bool TAutosave::alreadyWritten(const std::string& image) const
+bool TAutosave::alreadyWritten(const TPreparedSave& save) const
 {
-    return !m_lastFailed && m_writtenSize == image.size() && m_writtenSize > 0 &&
-           m_writtenHash == hashOf(image);
+    return !m_lastFailed && m_writtenSize == save.size() && m_writtenSize > 0 &&
+           m_writtenHash == save.digest();
 }
 
-void TAutosave::remember(const std::string& image)
+void TAutosave::remember(const TPreparedSave& save)
 {
-    m_writtenHash = hashOf(image);
-    m_writtenSize = image.size();
+    m_writtenHash = save.digest();
+    m_writtenSize = save.size();
 }
 
 void TAutosave::waitForWrite()
@@ -190,20 +189,20 @@ bool TAutosave::finish(std::string* error)
     stop();
     waitForWrite();
     m_again = false;
-    const std::string image = m_hooks.image();
-    if (alreadyWritten(image)) {
+    std::string why;
+    const std::unique_ptr<TPreparedSave> save = m_hooks.prepare(m_path, &why);
+    if (save && alreadyWritten(*save)) {
         m_dirty = false;
         return true;
     }
-    std::string why;
-    if (!TDatabaseFile::SaveImage(m_paths, m_path, image, &why)) {
+    if (!save || !TDatabaseFile::CompleteSave(m_paths, *save, &why)) {
         m_dirty = true;
         m_lastFailed = true;
         if (error)
             *error = why;
         return false;
     }
-    remember(image);
+    remember(*save);
     m_dirty = false;
     m_lastFailed = false;
     return true;

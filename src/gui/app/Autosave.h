@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +20,9 @@ namespace tv::gui {
 // saved once every 105 minutes, which lost a session's work on a crash; it
 // had no setting of its own, so no setting changes meaning.
 //
-// The window's side of a save is taking the image (a consistent copy of the
-// database as bytes), which is quick; the check of the previous file, the
-// backup, the write and the flush run on a worker, one at a time.
+// The window's side of a save is writing the database into a temporary file,
+// through the page cache, which is quick; the check of the previous file, the
+// backup, the flush to disk and the rename run on a worker, one at a time.
 class TAutosave : public QObject
 {
     Q_OBJECT
@@ -30,8 +31,9 @@ public:
     {
         // A long operation runs: saves wait until it is over.
         std::function<bool()> busy;
-        // The database as the file will hold it (pending edits stored first).
-        std::function<std::string()> image;
+        // Writes the database as `path` will hold it (pending edits stored
+        // first) into a temporary file; null with the reason when it cannot.
+        std::function<std::unique_ptr<TPreparedSave>(const QString& path, std::string* error)> prepare;
         // A save failed; `error` names the system's reason.
         std::function<void(const std::string& error)> failed;
     };
@@ -60,8 +62,8 @@ public:
     void changed();
     // After a bulk change: a save starts as soon as the window is idle.
     void saveSoon();
-    // Takes the image now and writes it on the worker; while a write runs
-    // the next one follows it. False when nothing was started.
+    // Writes the database now and has the worker complete the save; while a
+    // save runs the next one follows it. False when nothing was started.
     bool saveNow();
     // Closing: waits for the running write, then writes what is left here
     // and now. False with the reason when the last write failed.
@@ -79,9 +81,9 @@ signals:
 private:
     void timeUp();
     void writeEnded(bool ok, const std::string& error);
-    // True when `image` is what the file holds already.
-    bool alreadyWritten(const std::string& image) const;
-    void remember(const std::string& image);
+    // True when `save` holds what the file holds already.
+    bool alreadyWritten(const TPreparedSave& save) const;
+    void remember(const TPreparedSave& save);
 
     TPaths m_paths;
     QString m_path;
@@ -89,15 +91,16 @@ private:
     TDatabaseSaver m_saver;
     QTimer* m_quiet;
     QTimer* m_latest;
+    int m_quietMs = kQuietMilliseconds;
     bool m_active = false;
     bool m_dirty = false;
     // A change came while a write ran: another save follows it.
     bool m_again = false;
     bool m_lastFailed = false;
-    // Identifies the image last written, so that an unchanged database is not written again.
-    std::size_t m_writtenHash = 0;
+    // Identifies the bytes last saved, so that an unchanged database is not saved again.
+    std::uint64_t m_writtenHash = 0;
     std::size_t m_writtenSize = 0;
-    std::size_t m_writingHash = 0;
+    std::uint64_t m_writingHash = 0;
     std::size_t m_writingSize = 0;
 };
 

@@ -427,18 +427,17 @@ int compareTexts(const QString& a, const QString& b, const QString& foldedA, con
     return r != 0 ? r : QString::compare(a, b, Qt::CaseSensitive);
 }
 
-// compareTexts on the stored bytes, without making strings: each byte is one
-// character, so comparing the characters' case folds and then the characters
-// themselves gives the same order.
-int compareStoredTexts(std::string_view a, std::string_view b)
+// Each Windows-1252 byte as the character it stands for, and its case fold.
+struct TCharTables
 {
-    struct TTables
-    {
-        std::array<char16_t, 256> plain{};
-        std::array<char16_t, 256> folded{};
-    };
-    static const TTables tables = [] {
-        TTables t;
+    std::array<char16_t, 256> plain{};
+    std::array<char16_t, 256> folded{};
+};
+
+const TCharTables& charTables()
+{
+    static const TCharTables tables = [] {
+        TCharTables t;
         for (int byte = 0; byte < 256; ++byte) {
             const char c = static_cast<char>(byte);
             const QChar ch = cp1252ToQString(std::string_view(&c, 1)).at(0);
@@ -447,6 +446,15 @@ int compareStoredTexts(std::string_view a, std::string_view b)
         }
         return t;
     }();
+    return tables;
+}
+
+// compareTexts on the stored bytes, without making strings: each byte is one
+// character, so comparing the characters' case folds and then the characters
+// themselves gives the same order.
+int compareStoredTexts(std::string_view a, std::string_view b)
+{
+    const TCharTables& tables = charTables();
     const auto by = [a, b](const std::array<char16_t, 256>& table) {
         const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {
@@ -460,6 +468,33 @@ int compareStoredTexts(std::string_view a, std::string_view b)
     const int r = by(tables.folded);
     return r != 0 ? r : by(tables.plain);
 }
+
+// The case folds of a stored text's first eight characters, packed so that
+// comparing keys compares those characters: where two keys differ, they
+// order their texts as compareStoredTexts does. Stored texts hold no zero
+// byte, so the zeros after a short text sort it before its longer kin.
+struct TFoldKey
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+
+    explicit TFoldKey(std::string_view text)
+    {
+        const TCharTables& tables = charTables();
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::uint64_t c = i < text.size() ? tables.folded[static_cast<unsigned char>(text[i])] : 0;
+            (i < 4 ? high : low) |= c << (16 * (3 - i % 4));
+        }
+    }
+    int compare(const TFoldKey& other) const
+    {
+        if (high != other.high)
+            return high < other.high ? -1 : 1;
+        if (low != other.low)
+            return low < other.low ? -1 : 1;
+        return 0;
+    }
+};
 
 int compareIds(const std::optional<TCustomerNumberParts>& x, const std::optional<TCustomerNumberParts>& y,
                std::string_view a, std::string_view b)
@@ -527,9 +562,16 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
     }
     case SortKind::Text: {
         if (const auto t = plainText(column)) {
+            // Most comparisons end within the first characters: keys for them
+            // sit together in one array, and only ties read the customers.
             const TKunde::Text field = *t;
-            rankRows(order, ranks, n, [this, field](int a, int b) {
-                return compareStoredTexts(m_rows[a]->text(field), m_rows[b]->text(field));
+            std::vector<TFoldKey> keys;
+            keys.reserve(n);
+            for (const TKunde* c : m_rows)
+                keys.emplace_back(c->text(field));
+            rankRows(order, ranks, n, [this, field, &keys](int a, int b) {
+                const int r = keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+                return r != 0 ? r : compareStoredTexts(m_rows[a]->text(field), m_rows[b]->text(field));
             });
             break;
         }
