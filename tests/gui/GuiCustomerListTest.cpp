@@ -264,17 +264,18 @@ private slots:
         TScriptedUserInterface ui;
         auto list = makeList(&ui);
         TSharewareApp* a = list->AddApplication("Alpha");
-        const std::vector<std::string> texts = {"abc", "ABC", "Abc", "ab", "abcd", "\xC9mile", "emile",
-                                                "\xE9mile", "Emile",
-                                                "\x8A"
-                                                "a",
-                                                "\x9A"
-                                                "a",
-                                                "sa", "\x80 1", "E 1", "\xDF", "ss", "SS", "", "\xFF", "\x9F",
-                                                "z", "Z", "\xD8ster", "\xF8ster", "oster", "\x81", "[x]",
-                                                // Alike in the first eight characters, apart later.
-                                                "Anderson-Miller", "andersonmiller", "ANDERSON-miller",
-                                                "Anderson-Mills", "Anderson", "anderso", "Andersons"};
+        const std::vector<std::string> texts = {
+            "abc", "ABC", "Abc", "ab", "abcd", "\xC9mile", "emile", "\xE9mile", "Emile",
+            "\x8A"
+            "a",
+            "\x9A"
+            "a",
+            "sa", "\x80 1", "E 1", "\xDF", "ss", "SS", "", "\xFF", "\x9F", "z", "Z", "\xD8ster", "\xF8ster",
+            "oster", "\x81", "[x]",
+            // Alike at the start, apart at the 8th, 16th or 17th character.
+            "Anderson-Miller", "andersonmiller", "ANDERSON-miller", "Anderson-Mills", "Anderson", "anderso",
+            "Andersons", "KEY-1234-5678-90", "key-1234-5678-90", "KEY-1234-5678-9", "KEY-1234-5678-901",
+            "KEY-1234-5678-90\xC9", "KEY-1234-5678-90\xE9", "KEY-1234-5678-90e"};
         for (const std::string& t : texts) {
             TKunde* c = addCustomer(a, {"x", "010203-1", 1, 1});
             c->SetLastName(t);

@@ -8,6 +8,7 @@
 #include "core/SharewareApp.h"
 #include "gui/common/GuiText.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -469,32 +470,107 @@ int compareStoredTexts(std::string_view a, std::string_view b)
     return r != 0 ? r : by(tables.plain);
 }
 
-// The case folds of a stored text's first eight characters, packed so that
-// comparing keys compares those characters: where two keys differ, they
-// order their texts as compareStoredTexts does. Stored texts hold no zero
-// byte, so the zeros after a short text sort it before its longer kin.
-struct TFoldKey
+// Each byte's place among the characters' case folds and among the
+// characters themselves, from 1: equal folds share a place, and one byte fits
+// where a character took two.
+struct TPlaceTables
 {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
+    std::array<std::uint8_t, 256> folded{};
+    std::array<std::uint8_t, 256> plain{};
+};
 
-    explicit TFoldKey(std::string_view text)
+const TPlaceTables& placeTables()
+{
+    static const TPlaceTables tables = [] {
+        const TCharTables& chars = charTables();
+        TPlaceTables t;
+        const auto rank = [](const std::array<char16_t, 256>& of, std::array<std::uint8_t, 256>& place) {
+            std::vector<char16_t> values(of.begin() + 1, of.end());
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+            for (int byte = 1; byte < 256; ++byte)
+                place[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(
+                    1 + (std::lower_bound(values.begin(), values.end(), of[static_cast<std::size_t>(byte)]) -
+                         values.begin()));
+        };
+        rank(chars.folded, t.folded);
+        rank(chars.plain, t.plain);
+        return t;
+    }();
+    return tables;
+}
+
+// A row's place in a sort, read from its customer once and packed so that
+// comparing keys mostly decides without reading the customers again. For a
+// stored text: the places of its first sixteen characters' case folds, then
+// of the characters themselves; where the folds differ they order the texts
+// as compareStoredTexts does, and for texts of up to sixteen characters the
+// whole key does. Stored texts hold no zero byte, so the zeros after a short
+// text sort it before its longer kin. For a number: the number, exactly.
+struct TSortKey
+{
+    std::uint64_t folded[2] = {0, 0};
+    std::uint64_t plain[2] = {0, 0};
+    int row = 0;
+    bool whole = true; // the key alone orders the row
+
+    static TSortKey ofText(int row, std::string_view text)
     {
-        const TCharTables& tables = charTables();
-        for (std::size_t i = 0; i < 8; ++i) {
-            const std::uint64_t c = i < text.size() ? tables.folded[static_cast<unsigned char>(text[i])] : 0;
-            (i < 4 ? high : low) |= c << (16 * (3 - i % 4));
+        const TPlaceTables& tables = placeTables();
+        TSortKey k;
+        k.row = row;
+        k.whole = text.size() <= 16;
+        for (std::size_t i = 0; i < 16 && i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const unsigned shift = 8 * (7 - i % 8);
+            k.folded[i / 8] |= std::uint64_t{tables.folded[byte]} << shift;
+            k.plain[i / 8] |= std::uint64_t{tables.plain[byte]} << shift;
         }
+        return k;
     }
-    int compare(const TFoldKey& other) const
+    static TSortKey ofNumber(int row, long long value)
     {
-        if (high != other.high)
-            return high < other.high ? -1 : 1;
-        if (low != other.low)
-            return low < other.low ? -1 : 1;
+        TSortKey k;
+        k.row = row;
+        k.folded[0] = static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+        return k;
+    }
+    // Three-way; 2 when only the rows themselves can tell.
+    int compare(const TSortKey& o) const
+    {
+        for (int i = 0; i < 2; ++i)
+            if (folded[i] != o.folded[i])
+                return folded[i] < o.folded[i] ? -1 : 1;
+        if (!whole || !o.whole)
+            return 2;
+        for (int i = 0; i < 2; ++i)
+            if (plain[i] != o.plain[i])
+                return plain[i] < o.plain[i] ? -1 : 1;
         return 0;
     }
 };
+
+// rankRows for rows with keys: the keys are sorted together, in one array,
+// and `cmp` compares two rows only where their keys cannot.
+template <typename Compare>
+void rankKeys(std::vector<int>& order, std::vector<int>& ranks, std::vector<TSortKey>& keys, Compare cmp)
+{
+    const auto threeWayOf = [&cmp](const TSortKey& a, const TSortKey& b) {
+        const int r = a.compare(b);
+        return r != 2 ? r : cmp(a.row, b.row);
+    };
+    std::sort(keys.begin(), keys.end(),
+              [&threeWayOf](const TSortKey& a, const TSortKey& b) { return threeWayOf(a, b) < 0; });
+    order.resize(keys.size());
+    ranks.assign(keys.size(), 0);
+    int rank = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && threeWayOf(keys[i - 1], keys[i]) != 0)
+            rank += kRankGap;
+        order[i] = keys[i].row;
+        ranks[static_cast<std::size_t>(keys[i].row)] = rank;
+    }
+}
 
 int compareIds(const std::optional<TCustomerNumberParts>& x, const std::optional<TCustomerNumberParts>& y,
                std::string_view a, std::string_view b)
@@ -543,9 +619,19 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
     // comparison the proxy makes to two integers.
     switch (sortKind(column)) {
     case SortKind::Number:
-    case SortKind::Date:
-        rankRows(order, ranks, n, [this, column](int a, int b) { return compareRows(column, a, b); });
+    case SortKind::Date: {
+        std::vector<TSortKey> keys;
+        keys.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TKunde* c = m_rows[i];
+            const long long value = sortKind(column) == SortKind::Number ? c->Licenses()
+                                    : column == kColDateEntered          ? c->DateEntered()
+                                                                         : c->RegistrationDate();
+            keys.push_back(TSortKey::ofNumber(static_cast<int>(i), value));
+        }
+        rankKeys(order, ranks, keys, [this, column](int a, int b) { return compareRows(column, a, b); });
         break;
+    }
     case SortKind::CustomerId: {
         // Read every ID once: parsing inside the comparison costs twice the
         // whole sort.
@@ -562,32 +648,49 @@ const std::vector<int>& TCustomerListModel::sortRanks(int column) const
     }
     case SortKind::Text: {
         if (const auto t = plainText(column)) {
-            // Most comparisons end within the first characters: keys for them
-            // sit together in one array, and only ties read the customers.
             const TKunde::Text field = *t;
-            std::vector<TFoldKey> keys;
+            std::vector<TSortKey> keys;
             keys.reserve(n);
-            for (const TKunde* c : m_rows)
-                keys.emplace_back(c->text(field));
-            rankRows(order, ranks, n, [this, field, &keys](int a, int b) {
-                const int r = keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
-                return r != 0 ? r : compareStoredTexts(m_rows[a]->text(field), m_rows[b]->text(field));
+            for (std::size_t i = 0; i < n; ++i)
+                keys.push_back(TSortKey::ofText(static_cast<int>(i), m_rows[i]->text(field)));
+            rankKeys(order, ranks, keys, [this, field](int a, int b) {
+                return compareStoredTexts(m_rows[a]->text(field), m_rows[b]->text(field));
             });
             break;
         }
-        // Case folded once per row: a case-insensitive comparison folds both
-        // texts at every step, which made the long columns slow to sort.
-        std::vector<QString> texts;
-        std::vector<QString> folded;
-        texts.reserve(n);
-        folded.reserve(n);
+        // Rows mostly share a few shown texts (a status, an application, a
+        // price): each distinct text is folded and sorted once, and the rows
+        // take its place. Distinct texts never compare equal.
+        QHash<QString, int> ids;
+        std::vector<QString> distinct;
+        std::vector<int> idOfRow(n);
         for (std::size_t i = 0; i < n; ++i) {
-            texts.push_back(text(static_cast<int>(i), column));
-            folded.push_back(texts.back().toCaseFolded());
+            QString shown = text(static_cast<int>(i), column);
+            auto it = ids.constFind(shown);
+            if (it == ids.cend()) {
+                it = ids.insert(shown, static_cast<int>(distinct.size()));
+                distinct.push_back(std::move(shown));
+            }
+            idOfRow[i] = *it;
         }
-        rankRows(order, ranks, n, [&texts, &folded](int a, int b) {
-            return compareTexts(texts[a], texts[b], folded[a], folded[b]);
+        std::vector<QString> folded;
+        folded.reserve(distinct.size());
+        for (const QString& t : distinct)
+            folded.push_back(t.toCaseFolded());
+        std::vector<int> byText(distinct.size());
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(), [&distinct, &folded](int a, int b) {
+            return compareTexts(distinct[a], distinct[b], folded[a], folded[b]) < 0;
         });
+        std::vector<int> place(distinct.size());
+        for (std::size_t p = 0; p < byText.size(); ++p)
+            place[static_cast<std::size_t>(byText[p])] = static_cast<int>(p);
+        std::vector<TSortKey> keys;
+        keys.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys.push_back(
+                TSortKey::ofNumber(static_cast<int>(i), place[static_cast<std::size_t>(idOfRow[i])]));
+        rankKeys(order, ranks, keys, [](int, int) { return 0; });
         break;
     }
     }
