@@ -28,6 +28,28 @@ using tvtest::writeAll;
 
 namespace {
 
+// A file size limit of 4 KB for a scope: writes fail part-way, as on a full disk.
+class TFileSizeLimit
+{
+public:
+    TFileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit small = m_old;
+        small.rlim_cur = 4096;
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    struct rlimit m_old
+    {
+    };
+};
+
 // Writes the field encodings by hand, independently of TStreamWriter, so the
 // reader is checked against the layout rather than against itself.
 struct Bytes
@@ -354,17 +376,11 @@ TEST_F(DatabaseFile, FailedSaveLeavesPreviousFileIntact)
 
     // A file size limit makes the write fail part-way, like a full disk.
     list->GetApplication(0)->Details().SetLongDescription(std::string(200000, 'x'));
-    struct rlimit old
-    {
-    };
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
-    const bool ok = list->SaveToFile(db, &error);
-    setrlimit(RLIMIT_FSIZE, &old);
+    const bool ok = [&] {
+        const TFileSizeLimit limit;
+        return list->SaveToFile(db, &error);
+    }();
 
     EXPECT_FALSE(ok);
     // The system's own reason, not "Unknown error".
@@ -495,17 +511,11 @@ TEST_F(DatabaseFile, ASnapshotTheDiskCannotTakeStaysInMemory)
     const auto image = std::make_shared<tv::TStoredImage>(dir.path());
     ASSERT_TRUE(image->inFile());
 
-    struct rlimit old
-    {
-    };
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     std::vector<tv::TWriteMark> marks;
-    image->Write(*list, &marks);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        const TFileSizeLimit limit;
+        image->Write(*list, &marks);
+    }
     EXPECT_FALSE(image->inFile());
     EXPECT_EQ(image->View()->bytes(), bytes);
     const std::size_t markCount = marks.size();
