@@ -6,7 +6,6 @@
 #include "core/SharewareApp.h"
 #include "core/Stream.h"
 
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 

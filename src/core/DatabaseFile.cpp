@@ -26,21 +26,6 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Writes all of `data` to `fd`, naming the system's reason when it cannot.
-void writeBytes(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::runtime_error(std::string("Write error: ") + std::strerror(errno));
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 // Opens a new temporary file beside `target`, private to the user; its name
 // matches RemoveStaleTemporaryFiles. -1 with the reason when none can be made.
 int createTemporary(const QString& target, QString* tmpPath, std::string* error)
@@ -131,6 +116,7 @@ bool copyFileAtomically(const QString& from, const QString& to)
     return writeFileAtomically(
         to,
         [&src](int fd) {
+            TStreamWriter out = TStreamWriter::ToDescriptor(fd);
             char buf[1 << 16];
             for (;;) {
                 const qint64 n = src.read(buf, sizeof buf);
@@ -138,8 +124,9 @@ bool copyFileAtomically(const QString& from, const QString& to)
                     throw std::runtime_error("Read error: " + src.errorString().toStdString());
                 if (n == 0)
                     break;
-                writeBytes(fd, buf, static_cast<std::size_t>(n));
+                out.writeBytes(std::string_view(buf, static_cast<std::size_t>(n)));
             }
+            out.flush();
         },
         nullptr);
 }
@@ -332,11 +319,10 @@ bool TDatabaseFile::CheckIntegrity(const TPaths& paths, const QString& path, std
     return true;
 }
 
-std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress,
-                                 std::vector<TWriteMark>* marks)
+std::string TDatabaseFile::Image(const TApplicationList& list, bool showProgress)
 {
     std::string image;
-    ImageInto(image, list, showProgress, marks);
+    ImageInto(image, list, showProgress);
     return image;
 }
 

@@ -80,13 +80,11 @@ public:
     // writes through a temporary file that replaces `path` only when complete.
     // On failure the previous file is untouched and `error` says why.
     bool Save(const QString& path, std::string* error);
-    // The bytes Write produces: a consistent picture of the list that a
-    // worker thread can save while the list changes on.
-    // With `marks`, notes where each application's customers and each customer begin.
-    static std::string Image(const TApplicationList& list, bool showProgress,
-                             std::vector<TWriteMark>* marks = nullptr);
+    // The bytes Write produces: a consistent picture of the list.
+    static std::string Image(const TApplicationList& list, bool showProgress);
     // Image into `image`, whose memory is reused: a large buffer already in
-    // use costs no fresh pages.
+    // use costs no fresh pages. With `marks`, notes where each application's
+    // customers and each customer begin.
     static void ImageInto(std::string& image, const TApplicationList& list, bool showProgress,
                           std::vector<TWriteMark>* marks = nullptr);
     // The first half of a save: writes the list into a temporary file beside

@@ -89,14 +89,15 @@ private:
     const char* m_block = "database";
 };
 
-// Where a record's block begins in a memory image (see TStreamWriter::mark).
+// Where a record's block begins in what a writer wrote (see TStreamWriter::mark).
 struct TWriteMark
 {
     const void* record; // null ends a run of marked records
     std::size_t offset;
 };
 
-// Writes the field encodings into a device or a memory string, buffered.
+// Writes the field encodings into a device, a file descriptor or a memory
+// string, buffered.
 class TStreamWriter
 {
 public:
@@ -145,7 +146,7 @@ public:
     void setOutline(bool outline) { m_outline = outline; }
     bool outline() const { return m_outline; }
 
-    // A digest of everything a device writer has written: equal images give
+    // A digest of everything a device or descriptor writer has written: equal images give
     // equal digests, so an unchanged database need not be written again.
     std::uint64_t digest() const { return m_digest; }
 

@@ -1,7 +1,6 @@
 #include "gui/app/Autosave.h"
 
 #include "core/DatabaseFile.h"
-#include "core/FreeMemory.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -144,8 +143,6 @@ bool TAutosave::saveNow()
 
 void TAutosave::writeEnded(bool ok, const std::string& error)
 {
-    // The worker has let go of its image.
-    ReturnFreeMemory();
     if (ok) {
         m_writtenHash = m_writingHash;
         m_writtenSize = m_writingSize;
